@@ -1,0 +1,32 @@
+#include "decoder/frame_store.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace qire {
+
+FrameRecord& FrameStore::operator()(std::int64_t n)
+{
+    if (!Holds(n))
+        throw std::out_of_range("frame record " + std::to_string(n) + " is outside 1 to 100");
+    return records_[static_cast<std::size_t>(n - 1)];
+}
+
+const FrameRecord& FrameStore::operator()(std::int64_t n) const
+{
+    return const_cast<FrameStore&>(*this)(n);
+}
+
+void FrameStore::MarkAllNotInLoad()
+{
+    for (FrameRecord& record : records_)
+        record.State = FrameState::NotInLoad;
+}
+
+void BeginLoad(TelemetryState& state)
+{
+    state.FrameCount = 0;
+    state.FrameStore.MarkAllNotInLoad();
+}
+
+}  // namespace qire

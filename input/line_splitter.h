@@ -1,0 +1,95 @@
+// Splits text into lines at CR LF, CR or LF, also when the text arrives in
+// chunks and a CR LF pair is cut between two of them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qire {
+
+class LineSplitter {
+public:
+    // Calls onLine(std::string_view) for every line completed by `chunk`.
+    template <typename OnLine>
+    void Feed(std::string_view chunk, OnLine&& onLine);
+
+    // Ends the text: a last line without a line end is still a line.
+    template <typename OnLine>
+    void Finish(OnLine&& onLine);
+
+    // Length of the longest line held back so far (for callers that bound it).
+    std::size_t PendingSize() const { return pending_.size(); }
+
+private:
+    std::string pending_;      // start of a line whose end has not arrived
+    bool afterCr_ = false;     // the last chunk ended with CR: a leading LF belongs to it
+    bool pendingLine_ = false; // pending_ holds a started line (possibly empty)
+};
+
+// Calls onLine for every line of a whole text.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& onLine)
+{
+    std::size_t start = 0;
+    const std::size_t size = text.size();
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        onLine(text.substr(start, end - start));
+        if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+template <typename OnLine>
+void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine)
+{
+    std::size_t start = 0;
+    if (afterCr_ && !chunk.empty()) {
+        afterCr_ = false;
+        if (chunk[0] == '\n')
+            start = 1;
+    }
+    const std::size_t size = chunk.size();
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && chunk[end] != '\r' && chunk[end] != '\n')
+            ++end;
+        if (end == size) {
+            pending_.append(chunk.data() + start, size - start);
+            pendingLine_ = true;
+            return;
+        }
+        if (pendingLine_) {
+            pending_.append(chunk.data() + start, end - start);
+            onLine(std::string_view(pending_));
+            pending_.clear();
+            pendingLine_ = false;
+        } else {
+            onLine(chunk.substr(start, end - start));
+        }
+        if (chunk[end] == '\r') {
+            if (end + 1 < size) {
+                if (chunk[end + 1] == '\n')
+                    ++end;
+            } else {
+                afterCr_ = true;
+            }
+        }
+        start = end + 1;
+    }
+}
+
+template <typename OnLine>
+void LineSplitter::Finish(OnLine&& onLine)
+{
+    if (pendingLine_)
+        onLine(std::string_view(pending_));
+    pending_.clear();
+    pendingLine_ = false;
+    afterCr_ = false;
+}
+
+}  // namespace qire

@@ -1,0 +1,99 @@
+#include "output/frame_report.h"
+
+#include "decoder/status_words.h"
+#include "decoder/value_text.h"
+
+namespace qire {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kColumnWidth = 30;
+constexpr std::string_view kColumnGap = "  | ";
+
+// Channels listed one per line; 5 and 11 appear as binaries further down.
+constexpr int kListedChannels[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10};
+
+void AppendFlag(std::string& out, std::string_view label, std::string_view text)
+{
+    std::string entry(label);
+    entry += ": ";
+    entry += text;
+    out += PadRight(entry, kColumnWidth);
+}
+
+std::string_view StateWord(FrameState state)
+{
+    switch (state) {
+    case FrameState::Incomplete:
+        return "incomplete";
+    case FrameState::Garbled:
+        return "garbled";
+    case FrameState::NotInLoad:
+        return "not in this load";
+    case FrameState::Decoded:
+        break;
+    }
+    return "decoded";
+}
+
+}  // namespace
+
+void AppendFrameReport(std::string& out, const ChannelTable& channels, const FrameRecord& record,
+                       std::int64_t frameNumber, std::string_view decimalSeparator)
+{
+    if (!record.Decoded()) {
+        out += "Frame ";
+        out += std::to_string(frameNumber);
+        out += " is ";
+        out += StateWord(record.State);
+        if (record.State != FrameState::NotInLoad) {
+            out += ": ";
+            out += record.Text;
+        }
+        out += kLineEnd;
+        return;
+    }
+
+    for (int c : kListedChannels) {
+        const ChannelInfo& channel = channels[static_cast<std::size_t>(c)];
+        out += channel.Name;
+        out += ": ";
+        out += ValueText(record.Value[static_cast<std::size_t>(c)], decimalSeparator);
+        out += ' ';
+        out += channel.Unit;
+        out += kLineEnd;
+    }
+    out += kLineEnd;
+
+    const std::uint8_t status = StatusByte(record.Value[5]);
+    const std::uint8_t fet = StatusByte(record.Value[11]);
+    out += PadRight("- Satellite Status   (" + ByteToBinary(status) + ") ---", kColumnWidth);
+    out += kColumnGap;
+    out += PadRight("- FET Status  (" + ByteToBinary(fet) + ") ----------", kColumnWidth);
+    out += kLineEnd;
+    out += kLineEnd;
+
+    const auto statusTexts = SatelliteStatusTexts(status);
+    const auto fetTexts = FetStatusTexts(fet);
+    for (std::size_t k = 0; k < FetStatusLabels.size(); ++k) {
+        if (k < SatelliteStatusLabels.size())
+            AppendFlag(out, SatelliteStatusLabels[k], statusTexts[k]);
+        else
+            out.append(kColumnWidth, ' ');
+        out += kColumnGap;
+        AppendFlag(out, FetStatusLabels[k], fetTexts[k]);
+        out += kLineEnd;
+    }
+    out += kLineEnd;
+}
+
+std::string FrameReportText(const ChannelTable& channels, const FrameRecord& record, std::int64_t frameNumber,
+                            std::string_view decimalSeparator)
+{
+    std::string out;
+    out.reserve(1400);
+    AppendFrameReport(out, channels, record, frameNumber, decimalSeparator);
+    return out;
+}
+
+}  // namespace qire

@@ -1,7 +1,7 @@
 #include "decoder/value_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace qire {
@@ -11,9 +11,12 @@ std::string ValueText(double value, std::string_view decimalSeparator)
     if (!std::isfinite(value))
         return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
 
-    // 15 significant digits: "d.dddddddddddddde+XX".
+    // 15 significant digits: "d.dddddddddddddde+XX". std::to_chars, unlike
+    // printf, ignores LC_NUMERIC, so the point is always '.' here.
     char scientific[40];
-    std::snprintf(scientific, sizeof scientific, "%.14e", std::fabs(value));
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific - 1, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     std::string digits;
     digits.reserve(20);
     const char* p = scientific;

@@ -20,6 +20,9 @@ public:
     // Length of the longest line held back so far (for callers that bound it).
     std::size_t PendingSize() const { return pending_.size(); }
 
+    // Forgets what was held of the current line; its rest still ends it.
+    void DropPending() { pending_.clear(); }
+
 private:
     std::string pending_;      // start of a line whose end has not arrived
     bool afterCr_ = false;     // the last chunk ended with CR: a leading LF belongs to it

@@ -1,0 +1,85 @@
+#include "input/config_file.h"
+
+#include "input/file_reader.h"
+#include "input/line_splitter.h"
+
+
+namespace qire {
+namespace {
+
+// A configuration line longer than this is not a setting of ours; holding it
+// whole would only let a broken file use up memory.
+constexpr std::size_t kLongestLine = 64 * 1024;
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+void ApplyLine(std::string_view line, ConfigSettings& settings)
+{
+    if (line.empty() || line.front() == '#')
+        return;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return;
+    const std::string key = Upper(TrimBlanks(line.substr(0, equals)));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    if (key == "IMAGE_PATH") {
+        if (value.empty())
+            return;
+        settings.ImagePath.assign(value);
+        if (settings.ImagePath.back() != '/')
+            settings.ImagePath += '/';
+    } else if (key == "SCREENSHOT") {
+        settings.ShowPictureButton = Upper(value) == "YES";
+    }
+}
+
+}  // namespace
+
+void ApplyConfigText(std::string_view content, ConfigSettings& settings)
+{
+    ForEachLine(content, [&](std::string_view line) { ApplyLine(line, settings); });
+}
+
+void ReadConfig(const std::string& path, ConfigSettings& settings)
+{
+    int error = 0;
+    FileReader reader(path, error);
+    if (error != 0)
+        return;
+
+    LineSplitter splitter;
+    bool overlong = false;  // the current line passed kLongestLine: skip it
+    auto apply = [&](std::string_view line) {
+        if (!overlong)
+            ApplyLine(line, settings);
+        overlong = false;
+    };
+    // A read failure ends the reading; what was applied stays.
+    reader.ForEachChunk([&](std::string_view chunk) {
+        splitter.Feed(chunk, apply);
+        if (splitter.PendingSize() > kLongestLine) {
+            overlong = true;
+            splitter.DropPending();
+        }
+    });
+    splitter.Finish(apply);
+}
+
+}  // namespace qire

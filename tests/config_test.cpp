@@ -1,0 +1,99 @@
+// The settings file: line rules, keys, case, and files that cannot be read.
+#include "input/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace qire {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ConfigCase {
+    const char* name;
+    const char* content;
+    const char* imagePath;  // expected; the default is "/prog/"
+    bool showButton;
+};
+
+class ConfigTextTest : public testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigTextTest, Applies)
+{
+    ConfigSettings settings{"/prog/", true};
+    ApplyConfigText(GetParam().content, settings);
+    EXPECT_EQ(settings.ImagePath, GetParam().imagePath);
+    EXPECT_EQ(settings.ShowPictureButton, GetParam().showButton);
+}
+
+const ConfigCase kConfigCases[] = {
+    {"ImagePathKeepsCaseKeyAnyCase", "image_path = /home/u/Pics/\r\n", "/home/u/Pics/", true},
+    {"ImagePathGetsClosingSeparator", "IMAGE_PATH=/data/shots\r\n", "/data/shots/", true},
+    {"EmptyImagePathIsNoSetting", "IMAGE_PATH=\r\n", "/prog/", true},
+    {"ScreenshotYesAnyCase", "SCREENSHOT=yes\r\n", "/prog/", true},
+    {"ScreenshotNo", "SCREENSHOT=NO\r\n", "/prog/", false},
+    {"ScreenshotEmpty", "SCREENSHOT=\r\n", "/prog/", false},
+    {"CommentChangesNothing", "# IMAGE_PATH=/x/\r\n#SCREENSHOT=NO\r\n", "/prog/", true},
+    {"LineWithoutEqualsSkipped", "IMAGE_PATH /x/\r\nSCREENSHOT\r\n", "/prog/", true},
+    {"UnknownKeyIgnored", "COLOUR=red\r\n", "/prog/", true},
+    {"LastOccurrenceWins", "SCREENSHOT=NO\r\nIMAGE_PATH=/a/\r\nSCREENSHOT=YES\r\nIMAGE_PATH=/b/\r\n", "/b/", true},
+    {"ValueAfterFirstEquals", "IMAGE_PATH = /a=b/ \r\n", "/a=b/", true},
+    {"CrOnlyAndLfOnlyLines", "SCREENSHOT=NO\rIMAGE_PATH=/cr/\nSCREENSHOT=YES", "/cr/", true},
+    {"BlankBeforeHashIsNoComment", " # =x\r\n", "/prog/", true},
+    {"EmptyFile", "", "/prog/", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConfigTextTest, testing::ValuesIn(kConfigCases),
+                         [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+class ConfigFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("qire-config-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    ConfigSettings settings_{"/prog/", true};
+};
+
+TEST_F(ConfigFileTest, ReadsTheFile)
+{
+    std::ofstream(dir_ / "conf.ini", std::ios::binary) << "IMAGE_PATH=/pics\r\nSCREENSHOT=no\r\n";
+    ReadConfig((dir_ / "conf.ini").string(), settings_);
+    EXPECT_EQ(settings_.ImagePath, "/pics/");
+    EXPECT_FALSE(settings_.ShowPictureButton);
+}
+
+TEST_F(ConfigFileTest, MissingFileOrDirectoryChangesNothing)
+{
+    ReadConfig((dir_ / "conf.ini").string(), settings_);
+    fs::create_directory(dir_ / "dir.ini");
+    ReadConfig((dir_ / "dir.ini").string(), settings_);
+    EXPECT_EQ(settings_.ImagePath, "/prog/");
+    EXPECT_TRUE(settings_.ShowPictureButton);
+}
+
+// Binary junk and an endless line around a real setting: the setting still
+// applies and the endless line is skipped whole.
+TEST_F(ConfigFileTest, BinaryAndOverlongLinesAreSkipped)
+{
+    {
+        std::ofstream out(dir_ / "conf.ini", std::ios::binary);
+        out << std::string("\0\x01\xff=\x80\r\n", 7) << "SCREENSHOT=NO\r\n";
+        out << "IMAGE_PATH=/long" << std::string(300 * 1024, 'x') << "\r\n";
+        out << "IMAGE_PATH=/short\r\n";
+    }
+    ReadConfig((dir_ / "conf.ini").string(), settings_);
+    EXPECT_EQ(settings_.ImagePath, "/short/");
+    EXPECT_FALSE(settings_.ShowPictureButton);
+}
+
+}  // namespace
+}  // namespace qire

@@ -1,0 +1,172 @@
+// Loading log files: report path, line ends, separators, failures that keep
+// the last good load.
+#include "input/log_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qire {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReportPathCase {
+    const char* name;
+    const char* log;
+    const char* report;
+};
+
+class ReportPathTest : public testing::TestWithParam<ReportPathCase> {};
+
+TEST_P(ReportPathTest, BesideTheLog)
+{
+    EXPECT_EQ(ReportPathFor(GetParam().log), GetParam().report);
+}
+
+const ReportPathCase kReportPathCases[] = {
+    {"Extension", "/logs/pass1.txt", "/logs/pass1.info"},
+    {"DotInDirectory", "/my.logs/pass1.txt", "/my.logs/pass1.info"},
+    {"NoExtension", "/logs/pass1", "/logs/pass1.info"},
+    {"DotInDirectoryNoExtension", "/my.logs/pass1", "/my.logs/pass1.info"},
+    {"TwoDots", "/logs/pass1.2026.txt", "/logs/pass1.info"},
+    {"LogIsInfoFile", "/logs/pass1.info", "/logs/pass1.info.info"},
+    {"HiddenFile", "/logs/.pass", "/logs/.pass.info"},
+    {"HiddenFileWithExtension", "/logs/.pass.txt", "/logs/.pass.info"},
+    {"RelativeName", "pass1.txt", "pass1.info"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ReportPathTest, testing::ValuesIn(kReportPathCases),
+                         [](const testing::TestParamInfo<ReportPathCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+const char* kFrame1 = "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2";
+const char* kFrame2 = "QIRE 01 02 03 04 05 06 07 08 09 0A 0B";
+
+class LogFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("qire-log-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const char* name, const std::string& content)
+    {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A good load to fall back on.
+    void LoadGood()
+    {
+        ASSERT_TRUE(LoadLogFile(state_, Write("good.txt", std::string(kFrame1) + "\r\n" + kFrame2 + "\r\n")));
+    }
+
+    void ExpectGoodLoadKept()
+    {
+        EXPECT_EQ(state_.FrameCount, 2);
+        EXPECT_TRUE(state_.FrameStore(2).Decoded());
+        EXPECT_EQ(state_.ReportPath, (dir_ / "good.info").string());
+    }
+
+    fs::path dir_;
+    TelemetryState state_;
+};
+
+TEST_F(LogFileTest, MiddleFrameTooShortIsCountedNotDecoded)
+{
+    const std::string log = Write("pass1.txt", std::string(kFrame1) + "\r\nQIRE 01 02 03 04 05 06 07 08 09 0A 0B0C0D\r\n" +
+                                                   "\r\n" + kFrame2 + "\r\n");
+    ASSERT_TRUE(LoadLogFile(state_, log));
+    EXPECT_EQ(state_.FrameCount, 3);
+    EXPECT_TRUE(state_.FrameStore(1).Decoded());
+    EXPECT_EQ(state_.FrameStore(2).State, FrameState::Incomplete);
+    EXPECT_TRUE(state_.FrameStore(3).Decoded());
+    EXPECT_EQ(state_.ReportPath, (dir_ / "pass1.info").string());
+    EXPECT_EQ(Read(state_.ReportPath), ProvisionalReportHeader());
+    EXPECT_EQ(ProvisionalReportHeader().substr(ProvisionalReportHeader().find('=')), std::string(61, '=') + "\r\n\r\n");
+}
+
+TEST_F(LogFileTest, SeparatorWithBlankStaysInLogLines)
+{
+    ASSERT_TRUE(LoadLogFile(state_, Write("sep.txt", std::string(kFrame2) + " HI HI\r\n" + kFrame2 + " HIHI\r\n")));
+    EXPECT_EQ(state_.FrameCount, 2);
+    EXPECT_EQ(state_.FrameStore(1).State, FrameState::Incomplete);
+    EXPECT_TRUE(state_.FrameStore(2).Decoded());
+}
+
+TEST_F(LogFileTest, EveryLineEndSeparatesLines)
+{
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        const std::string content = std::string(kFrame1) + end + kFrame2 + end + kFrame1;
+        ASSERT_TRUE(LoadLogFile(state_, Write("ends.txt", content)));
+        EXPECT_EQ(state_.FrameCount, 3);
+        EXPECT_TRUE(state_.FrameStore(3).Decoded());
+    }
+}
+
+TEST_F(LogFileTest, EmptyFileIsALoadWithNoFrame)
+{
+    LoadGood();
+    ASSERT_TRUE(LoadLogFile(state_, Write("empty.txt", "")));
+    EXPECT_EQ(state_.FrameCount, 0);
+    EXPECT_FALSE(state_.FrameStore(1).Decoded());
+}
+
+TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
+{
+    LoadGood();
+    fs::create_directory(dir_ / "folder.txt");
+    mkfifo((dir_ / "pipe.txt").c_str(), 0600);
+    const std::string readable = Write("pass2.txt", kFrame2);
+    fs::create_directory(dir_ / "pass2.info");  // the report cannot replace a directory
+
+    struct Failure {
+        std::string path;
+        const char* reason;
+    };
+    const Failure failures[] = {
+        {(dir_ / "missing.txt").string(), "No such file or directory"},
+        {(dir_ / "folder.txt").string(), "Is a directory"},
+        {(dir_ / "pipe.txt").string(), "not a regular file"},
+        {readable, "pass2.info"},
+    };
+    for (const Failure& f : failures) {
+        const LoadResult result = LoadLogFile(state_, f.path);
+        EXPECT_FALSE(result) << f.path;
+        EXPECT_NE(result.Error.find(f.path.substr(0, f.path.size() - 4)), std::string::npos) << result.Error;
+        EXPECT_NE(result.Error.find(f.reason), std::string::npos) << result.Error;
+        ExpectGoodLoadKept();
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "missing.info")) << "no report for a log that cannot be opened";
+}
+
+TEST_F(LogFileTest, LogIsNeverWritten)
+{
+    const std::string content = std::string(kFrame1) + "\r\n";
+    const std::string log = Write("pass1.info", content);
+    ASSERT_TRUE(LoadLogFile(state_, log));
+    EXPECT_EQ(Read(log), content);
+    EXPECT_EQ(state_.ReportPath, log + ".info");
+}
+
+}  // namespace
+}  // namespace qire

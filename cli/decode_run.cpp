@@ -1,0 +1,172 @@
+#include "cli/decode_run.h"
+
+#include "cli/frame_writer.h"
+#include "cli/options.h"
+#include "decoder/beacon_line.h"
+#include "input/line_splitter.h"
+#include "input/pasted_text.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#ifndef QIRE_VERSION
+#define QIRE_VERSION "unknown"
+#endif
+
+namespace qire::cli {
+namespace {
+
+constexpr std::string_view kProgram = "qire-decode";
+
+class DecodeRun {
+public:
+    DecodeRun(const Options& options, const Streams& streams, const RunSettings& settings)
+        : options_(options), streams_(streams), settings_(settings)
+    {
+        InitChannelTable(channels_);
+        writer_ = MakeFrameWriter(options.Format, channels_, settings.DecimalSeparator);
+        chunk_.resize(settings.ChunkSize > 0 ? settings.ChunkSize : 1);
+        out_.reserve(settings.OutputBufferSize + 4096);
+    }
+
+    int Run()
+    {
+        writer_->Begin(out_);
+        if (options_.Files.empty()) {
+            DecodeInput("-");
+        } else {
+            for (const std::string& file : options_.Files) {
+                if (outputFailed_)
+                    break;
+                DecodeInput(file);
+            }
+        }
+        Flush();
+        if (outputFailed_)
+            return ExitFailure;
+        return inputFailed_ ? ExitFailure : ExitOk;
+    }
+
+private:
+    void DecodeInput(const std::string& name)
+    {
+        std::unique_ptr<ByteSource> file;
+        ByteSource* source = &streams_.StandardInput;
+        if (name != "-") {
+            int error = 0;
+            file = OpenFileSource(name, error);
+            if (!file) {
+                ReportInputError(name, error);
+                return;
+            }
+            source = file.get();
+        }
+
+        // Each input is one load: frame numbers start again at 1.
+        file_ = name;
+        frameNumber_ = 0;
+        LineSplitter splitter;
+        auto onLine = [this](std::string_view line) { DecodeLine(line); };
+        for (;;) {
+            const ReadResult got = source->Read(chunk_.data(), chunk_.size());
+            if (got.Error != 0) {
+                ReportInputError(name, got.Error);
+                return;  // a line cut off by the failure is not decoded
+            }
+            if (got.Count == 0)
+                break;
+            splitter.Feed(std::string_view(chunk_.data(), got.Count), onLine);
+            if (outputFailed_)
+                return;
+        }
+        splitter.Finish(onLine);
+    }
+
+    void DecodeLine(std::string_view line)
+    {
+        if (outputFailed_)
+            return;
+        if (options_.Pasted)
+            ForEachPastedPiece(line, [this](std::string_view piece) { DecodePiece(piece, PastedSeparatorWord); });
+        else
+            DecodePiece(line, LogSeparatorWord);
+    }
+
+    void DecodePiece(std::string_view text, std::string_view separatorWord)
+    {
+        // The record is reused for every line: no frame is kept, so there is
+        // no limit on the number of frames.
+        if (qire::DecodeLine(text, separatorWord, record_) == LineKind::NotAFrame)
+            return;
+        ++frameNumber_;
+        writer_->Write(out_, FrameRow{file_, frameNumber_, record_});
+        if (out_.size() >= settings_.OutputBufferSize)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (out_.empty() || outputFailed_)
+            return;
+        const int error = streams_.Output.Write(out_);
+        out_.clear();
+        if (error != 0) {
+            outputFailed_ = true;
+            WriteError(std::string(kProgram) + ": write error: " + std::strerror(error) + "\n");
+        }
+    }
+
+    void ReportInputError(const std::string& name, int error)
+    {
+        inputFailed_ = true;
+        // What was decoded before goes out first, so that a terminal shows
+        // the message after the frames it follows.
+        Flush();
+        WriteError(std::string(kProgram) + ": " + name + ": " + std::strerror(error) + "\n");
+    }
+
+    void WriteError(const std::string& message)
+    {
+        (void)streams_.Error.Write(message);  // nowhere left to report a failure
+    }
+
+    const Options& options_;
+    const Streams& streams_;
+    const RunSettings& settings_;
+    ChannelTable channels_{};
+    std::unique_ptr<FrameWriter> writer_;
+    std::vector<char> chunk_;
+    std::string out_;
+    FrameRecord record_;
+    std::string file_;
+    std::int64_t frameNumber_ = 0;
+    bool inputFailed_ = false;
+    bool outputFailed_ = false;
+};
+
+int WriteText(ByteSink& sink, std::string_view text)
+{
+    return sink.Write(text) == 0 ? ExitOk : ExitFailure;
+}
+
+}  // namespace
+
+int RunDecoder(std::span<const std::string_view> args, const Streams& streams, const RunSettings& settings)
+{
+    const ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.Ok()) {
+        const std::string message = std::string(kProgram) + ": " + parsed.Error + "\nTry '" +
+                                    std::string(kProgram) + " --help' for more information.\n";
+        (void)streams.Error.Write(message);
+        return ExitUsage;
+    }
+    const Options& options = parsed.Value;
+    if (options.Help)
+        return WriteText(streams.Output, HelpText());
+    if (options.Version)
+        return WriteText(streams.Output, std::string(kProgram) + " " + QIRE_VERSION + "\n");
+    return DecodeRun(options, streams, settings).Run();
+}
+
+}  // namespace qire::cli

@@ -1,0 +1,67 @@
+#include "cli/frame_writer.h"
+
+#include "cli/csv_writer.h"
+#include "cli/json_writer.h"
+#include "output/frame_report.h"
+
+#include <charconv>
+
+namespace qire::cli {
+namespace {
+
+// Exactly the bytes that each frame's report file would hold, one after the other.
+class ReportWriter final : public FrameWriter {
+public:
+    ReportWriter(const ChannelTable& channels, std::string_view decimalSeparator)
+        : channels_(channels), decimalSeparator_(decimalSeparator)
+    {
+    }
+
+    void Write(std::string& out, const FrameRow& row) override
+    {
+        AppendFrameReport(out, channels_, row.Record, row.Number, decimalSeparator_);
+    }
+
+private:
+    const ChannelTable& channels_;
+    std::string decimalSeparator_;
+};
+
+}  // namespace
+
+std::string_view FrameStatusWord(FrameState state)
+{
+    switch (state) {
+    case FrameState::Decoded:
+        return "ok";
+    case FrameState::Garbled:
+        return "garbled";
+    case FrameState::Incomplete:
+    case FrameState::NotInLoad:  // never written: every row is a marker line of this load
+        break;
+    }
+    return "incomplete";
+}
+
+void AppendShortestNumber(std::string& out, double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
+                                             std::string_view decimalSeparator)
+{
+    switch (format) {
+    case OutputFormat::Report:
+        return std::make_unique<ReportWriter>(channels, decimalSeparator);
+    case OutputFormat::Json:
+        return std::make_unique<JsonLinesWriter>(channels);
+    case OutputFormat::Csv:
+        break;
+    }
+    return std::make_unique<CsvWriter>(channels);
+}
+
+}  // namespace qire::cli

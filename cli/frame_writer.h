@@ -1,0 +1,42 @@
+// One output format of qire-decode: turns each frame marker line into text
+// appended to the output buffer.
+#pragma once
+
+#include "cli/options.h"
+#include "decoder/channel_table.h"
+#include "decoder/frame_store.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qire::cli {
+
+// One frame marker line of one input file.
+struct FrameRow {
+    std::string_view File;  // as given on the command line, "-" for standard input
+    std::int64_t Number;    // position of the marker line in its file, from 1
+    const FrameRecord& Record;
+};
+
+class FrameWriter {
+public:
+    virtual ~FrameWriter() = default;
+    // Whatever comes before the first frame (a header line).
+    virtual void Begin(std::string& /*out*/) {}
+    virtual void Write(std::string& out, const FrameRow& row) = 0;
+};
+
+// "ok", "incomplete" or "garbled": the status column of csv and json.
+std::string_view FrameStatusWord(FrameState state);
+
+// Appends the shortest text that reads back as exactly `value`, with "." as
+// decimal point whatever the locale.
+void AppendShortestNumber(std::string& out, double value);
+
+// The writer for `format`. The report format writes `decimalSeparator`.
+std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
+                                             std::string_view decimalSeparator);
+
+}  // namespace qire::cli

@@ -1,0 +1,21 @@
+// qire-decode: decodes QIRE beacon telemetry from files or standard input.
+#include "cli/decode_run.h"
+
+#include <clocale>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // Only the report format uses the locale, for its decimal separator.
+    std::setlocale(LC_NUMERIC, "");
+    qire::cli::RunSettings settings;
+    settings.DecimalSeparator = std::localeconv()->decimal_point;
+
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    qire::cli::FdSource input(STDIN_FILENO, false);
+    qire::cli::FdSink output(STDOUT_FILENO);
+    qire::cli::FdSink error(STDERR_FILENO);
+    return qire::cli::RunDecoder(args, {input, output, error}, settings);
+}

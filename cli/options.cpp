@@ -1,0 +1,95 @@
+#include "cli/options.h"
+
+#include <optional>
+
+namespace qire::cli {
+namespace {
+
+std::optional<OutputFormat> FormatNamed(std::string_view name)
+{
+    if (name == "csv")
+        return OutputFormat::Csv;
+    if (name == "report")
+        return OutputFormat::Report;
+    if (name == "json")
+        return OutputFormat::Json;
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(std::span<const std::string_view> args)
+{
+    ParsedOptions parsed;
+    Options& options = parsed.Value;
+    auto fail = [&](std::string message) {
+        parsed.Error = std::move(message);
+        return parsed;
+    };
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+            options.Files.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help") {
+            options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
+        } else if (arg == "--pasted") {
+            options.Pasted = true;
+        } else if (arg == "--format" || arg.starts_with("--format=")) {
+            std::string_view name;
+            if (arg == "--format") {
+                if (i + 1 == args.size())
+                    return fail("option '--format' needs an argument: csv, report or json");
+                name = args[++i];
+            } else {
+                name = arg.substr(std::string_view("--format=").size());
+            }
+            const auto format = FormatNamed(name);
+            if (!format)
+                return fail("unknown format '" + std::string(name) + "': use csv, report or json");
+            options.Format = *format;
+        } else {
+            return fail("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    return parsed;
+}
+
+std::string_view HelpText()
+{
+    return R"(Usage: qire-decode [--format csv|report|json] [--pasted] [FILE...]
+Decodes the telemetry frames of QIRE CW beacon text written down by a Morse
+reader. Reads each FILE in turn, or standard input when no FILE is given or
+FILE is "-". Lines end at CR LF, CR or LF; frame numbers start at 1 in each
+file. Every line that starts with the frame marker once the callsign and
+keywords are gone is a frame: ok, incomplete (wrong length) or garbled (a byte
+field that is not two hexadecimal digits).
+
+Options:
+  --format csv     (default) a header line, then one row per frame: file,
+                   frame, status, text and the twelve channel values with "."
+                   as decimal point (empty for frames not decoded). UTF-8,
+                   RFC 4180 quoting, every row ended by CR LF.
+  --format report  the frame report of each frame in turn, lines ended by
+                   CR LF, with the locale's decimal separator (LC_NUMERIC).
+  --format json    JSON Lines, one object per frame ended by LF, with the
+                   keys file, frame, status, text, values (channel name to
+                   number, null when not decoded), satellite_status and
+                   fet_status (flag name to text, null when not decoded).
+  --pasted         treat the input as pasted text: every "HI HI" and "HIHI"
+                   separates frames, also within a line.
+  --help           print this help and exit.
+  --version        print the version and exit.
+  --               end of options: every later argument is a file.
+
+Exit status: 0 on success; 1 when a file cannot be read (the other files are
+still decoded) or the output cannot be written; 2 on bad usage.
+)";
+}
+
+}  // namespace qire::cli

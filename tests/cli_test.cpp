@@ -1,0 +1,831 @@
+// qire-decode end to end, run in-process: the sample log in each format,
+// exit statuses, standard input, pasted text, chunked reading, CSV quoting
+// and JSON escaping.
+#include "cli/decode_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qire::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = QIRE_SAMPLES_DIR "/pass-2026-11-30.log";
+constexpr int kSampleFrames = 31;
+
+constexpr std::string_view kCsvHeader =
+    "file,frame,status,text,DTMF Command,3.3 Volts [V],5 Volts [V],Battery Voltage [V],Main Bus Voltage [V],"
+    "Satellite Status,Temp Comm Board [\u00B0C],Temp Battery [\u00B0C],Battery Current [mA],"
+    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status\r\n";
+
+class StringSource final : public ByteSource {
+public:
+    explicit StringSource(std::string text, std::size_t largestRead = SIZE_MAX)
+        : text_(std::move(text)), largestRead_(largestRead)
+    {
+    }
+
+    ReadResult Read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, largestRead_, text_.size() - at_});
+        text_.copy(buffer, n, at_);
+        at_ += n;
+        return {n, 0};
+    }
+
+private:
+    std::string text_;
+    std::size_t largestRead_;
+    std::size_t at_ = 0;
+};
+
+class StringSink final : public ByteSink {
+public:
+    int Write(std::string_view bytes) override
+    {
+        if (failWith != 0)
+            return failWith;
+        text += bytes;
+        return 0;
+    }
+
+    std::string text;
+    int failWith = 0;
+};
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunCli(const std::vector<std::string>& args, std::string standardInput = "", const RunSettings& settings = {})
+{
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    StringSource input(std::move(standardInput));
+    StringSink out;
+    StringSink err;
+    const int status = RunDecoder(views, {input, out, err}, settings);
+    return {status, out.text, err.text};
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Splits at `end`, dropping the empty piece after the last one.
+std::vector<std::string> Split(std::string_view text, std::string_view end)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t next = text.find(end, at);
+        if (next == std::string_view::npos)
+            next = text.size();
+        pieces.emplace_back(text.substr(at, next - at));
+        at = next + end.size();
+    }
+    return pieces;
+}
+
+// The CSV row (without its CR LF) of frame `frame` of the first file.
+std::string CsvRow(const std::string& csv, int frame)
+{
+    const auto rows = Split(csv, "\r\n");
+    return static_cast<std::size_t>(frame) < rows.size() ? rows[static_cast<std::size_t>(frame)] : "";
+}
+
+// For each run of rows of one file: the file column and the number of rows.
+// Frame numbers must count 1, 2, 3... within each run.
+std::vector<std::pair<std::string, int>> FileRuns(const std::string& csv)
+{
+    std::vector<std::pair<std::string, int>> runs;
+    const auto rows = Split(csv, "\r\n");
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::size_t fileEnd = rows[r].find(',');
+        const std::size_t frameEnd = rows[r].find(',', fileEnd + 1);
+        const std::string file = rows[r].substr(0, fileEnd);
+        const int frame = std::stoi(rows[r].substr(fileEnd + 1, frameEnd - fileEnd - 1));
+        if (frame == 1)
+            runs.emplace_back(file, 0);
+        if (runs.empty() || runs.back().first != file || frame != runs.back().second + 1) {
+            ADD_FAILURE() << "row out of sequence: " << rows[r];
+            return runs;
+        }
+        runs.back().second = frame;
+    }
+    return runs;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = b(i);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                           : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((b(i + k) & 0xC0) != 0x80)
+                return false;
+        }
+        const unsigned second = b(i + 1);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A strict JSON reader that only says whether `text` is one JSON value.
+class JsonChecker {
+public:
+    static bool IsValid(std::string_view text)
+    {
+        JsonChecker checker{text};
+        return IsValidUtf8(text) && checker.Value() && (checker.Blanks(), checker.at_ == text.size());
+    }
+
+private:
+    explicit JsonChecker(std::string_view text) : text_(text) {}
+
+    char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    bool Take(char c) { return Peek() == c && (++at_, true); }
+    void Blanks()
+    {
+        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')
+            ++at_;
+    }
+    bool Literal(std::string_view word)
+    {
+        if (text_.substr(at_, word.size()) != word)
+            return false;
+        at_ += word.size();
+        return true;
+    }
+    bool Digits()
+    {
+        const std::size_t start = at_;
+        while (Peek() >= '0' && Peek() <= '9')
+            ++at_;
+        return at_ > start;
+    }
+    bool Number()
+    {
+        Take('-');
+        if (!Take('0') && !Digits())
+            return false;
+        if (Take('.') && !Digits())
+            return false;
+        if (Take('e') || Take('E')) {
+            if (!Take('+'))
+                Take('-');
+            return Digits();
+        }
+        return true;
+    }
+    bool String()
+    {
+        if (!Take('"'))
+            return false;
+        for (;;) {
+            const auto c = static_cast<unsigned char>(Peek());
+            if (at_ >= text_.size() || c < 0x20)
+                return false;
+            ++at_;
+            if (c == '"')
+                return true;
+            if (c != '\\')
+                continue;
+            const char escaped = Peek();
+            ++at_;
+            if (escaped == 'u') {
+                for (int k = 0; k < 4; ++k, ++at_) {
+                    if (!std::isxdigit(static_cast<unsigned char>(Peek())))
+                        return false;
+                }
+            } else if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+    template <typename Member>
+    bool List(char close, Member member)
+    {
+        Blanks();
+        if (Take(close))
+            return true;
+        do {
+            Blanks();
+            if (!member())
+                return false;
+            Blanks();
+        } while (Take(','));
+        return Take(close);
+    }
+    bool Value()
+    {
+        Blanks();
+        switch (Peek()) {
+        case '{':
+            ++at_;
+            return List('}', [this] { return String() && (Blanks(), Take(':')) && Value(); });
+        case '[':
+            ++at_;
+            return List(']', [this] { return Value(); });
+        case '"':
+            return String();
+        case 't':
+            return Literal("true");
+        case 'f':
+            return Literal("false");
+        case 'n':
+            return Literal("null");
+        default:
+            return Number();
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// ---------------------------------------------------------------- sample log
+
+TEST(CliSampleCsv, HeaderThenOneRowPerMarkerLineNumberedFromOne)
+{
+    const RunResult r = RunCli({kSample});
+    EXPECT_EQ(r.status, ExitOk);
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(r.out.starts_with(kCsvHeader));
+    EXPECT_EQ(FileRuns(r.out), (std::vector<std::pair<std::string, int>>{{kSample, kSampleFrames}}));
+}
+
+struct RowCase {
+    const char* name;
+    int frame;
+    std::string expected;  // the row after "file,"
+
+    friend void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliSampleCsvRow : public testing::TestWithParam<RowCase> {};
+
+TEST_P(CliSampleCsvRow, RowOfFrame)
+{
+    const RunResult r = RunCli({kSample});
+    EXPECT_EQ(CsvRow(r.out, GetParam().frame), kSample + "," + GetParam().expected);
+}
+
+const RowCase kSampleRows[] = {
+    {"DecodedWithShortestValues", 2,
+     "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791263999999995,5.254104,72,"
+     "19.124480000000002,21.05702399999999,349.156,-107.82256,-113.20072,226"},
+    {"DeByteInDataIsKept", 15,
+     "15,ok,QIRE 89 CF AC 91 49 2F 2E A4 6E DE E2,0,3.3094816,5.0004576,4.1549696,5.254104,73,22.989568,"
+     "21.05702399999999,392.8024000000001,-83.94351999999999,-104.170888,226"},
+    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,"},
+    {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,"},
+    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,"},
+    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, CliSampleCsvRow, testing::ValuesIn(kSampleRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CliSampleJsonLine : public testing::TestWithParam<RowCase> {};
+
+TEST_P(CliSampleJsonLine, ObjectOfFrame)
+{
+    const RunResult r = RunCli({"--format", "json", kSample});
+    const auto lines = Split(r.out, "\n");
+    ASSERT_GE(lines.size(), static_cast<std::size_t>(GetParam().frame));
+    EXPECT_EQ(lines[static_cast<std::size_t>(GetParam().frame - 1)],
+              "{\"file\":\"" + kSample + "\"," + GetParam().expected);
+}
+
+const RowCase kSampleObjects[] = {
+    {"DecodedWithFlags", 2,
+     R"j("frame":2,"status":"ok","text":"QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2",)j"
+     R"j("values":{"DTMF Command":0,"3.3 Volts [V]":3.3094816,"5 Volts [V]":5.0004576,)j"
+     R"j("Battery Voltage [V]":4.1791263999999995,"Main Bus Voltage [V]":5.254104,"Satellite Status":72,)j"
+     "\"Temp Comm Board [\u00B0C]\":19.124480000000002,\"Temp Battery [\u00B0C]\":21.05702399999999,"
+     R"j("Battery Current [mA]":349.156,"144 MHz S-Meter [dBm]":-107.82256,"1.2 GHz S-Meter [dBm]":-113.20072,)j"
+     R"j("FET Status":226},)j"
+     R"j("satellite_status":{"Satellite Mode":"FLIGHT","USB Enable":"ENABLED","RX Mutual Monitor":"DISABLED",)j"
+     R"j("TX Mutual Monitor":"DISABLED","Antenna Deployment":"DEPLOYED","DTMF Permission":"DISABLED",)j"
+     R"j("Digipeater Mode":"DIGI OFF","Mailbox":false},)j"
+     R"j("fet_status":{"APD3.3A":"ON","APD3.3B":"ON","APD Main":"ON","DAQ":"OFF","PDA":"OFF",)j"
+     R"j("TH-59 (1.2 GHz Up)":"OFF","CW (430MHz Beacon)":"ON","DJ-C5 (430MHz FM)":"OFF"}})j"},
+    {"GarbledHasNullValuesAndFlags", 9,
+     R"j("frame":9,"status":"garbled","text":"QIRE89CFAD91482T2EA166D4E2",)j"
+     R"j("values":{"DTMF Command":null,"3.3 Volts [V]":null,"5 Volts [V]":null,"Battery Voltage [V]":null,)j"
+     R"j("Main Bus Voltage [V]":null,"Satellite Status":null,)j"
+     "\"Temp Comm Board [\u00B0C]\":null,\"Temp Battery [\u00B0C]\":null,"
+     R"j("Battery Current [mA]":null,"144 MHz S-Meter [dBm]":null,"1.2 GHz S-Meter [dBm]":null,)j"
+     R"j("FET Status":null},"satellite_status":null,"fet_status":null})j"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, CliSampleJsonLine, testing::ValuesIn(kSampleObjects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliSampleJson, EveryLineIsOneValidObject)
+{
+    const RunResult r = RunCli({"--format=json", kSample});
+    EXPECT_EQ(r.status, ExitOk);
+    ASSERT_TRUE(r.out.ends_with("}\n"));
+    const auto lines = Split(r.out, "\n");
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kSampleFrames));
+    for (const std::string& line : lines)
+        EXPECT_TRUE(JsonChecker::IsValid(line)) << line;
+}
+
+constexpr std::string_view kExampleReport =
+    "DTMF Command       : 0.00 \r\n"
+    "3.3 Volts          : 3.31 V\r\n"
+    "5 Volts            : 5.00 V\r\n"
+    "Battery Voltage    : 4.18 V\r\n"
+    "Main Bus Voltage   : 5.25 V\r\n"
+    "Temp Comm Board    : 19.12 \u00B0C\r\n"
+    "Temp Battery       : 21.06 \u00B0C\r\n"
+    "Battery Current    : 349.16 mA\r\n"
+    "144 MHz S-Meter    : -107.82 dBm\r\n"
+    "1.2 GHz S-Meter    : -113.20 dBm\r\n"
+    "\r\n"
+    "- Satellite Status   (01001000) ---  | - FET Status  (11100010) ----------\r\n"
+    "\r\n"
+    "Satellite Mode     : FLIGHT     | APD3.3A            : ON       \r\n"
+    "USB Enable         : ENABLED    | APD3.3B            : ON       \r\n"
+    "RX Mutual Monitor  : DISABLED   | APD Main           : ON       \r\n"
+    "TX Mutual Monitor  : DISABLED   | DAQ                : OFF      \r\n"
+    "Antenna Deployment : DEPLOYED   | PDA                : OFF      \r\n"
+    "DTMF Permission    : DISABLED   | TH-59 (1.2 GHz Up) : OFF      \r\n"
+    "Digipeater Mode    : DIGI OFF   | CW (430MHz Beacon) : ON       \r\n"
+    "                                | DJ-C5 (430MHz FM)  : OFF      \r\n"
+    "\r\n";
+
+TEST(CliReport, EachFrameAsItsReportFileWouldHoldIt)
+{
+    const RunResult r = RunCli({"--format", "report"},
+                            "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI\r\n"
+                            "CQ CQ DE QX0TLM K\r\n"
+                            "DE QX0TLM QIRE 89 CF AD 91 48 2T 2E A1 66 D4 E2\r\n"
+                            "DE QX0TLM QIRE 89 D0 AC 90 48 30\r\n");
+    EXPECT_EQ(r.status, ExitOk);
+    EXPECT_EQ(r.out, std::string(kExampleReport) +
+                         "Frame 2 is garbled: QIRE89CFAD91482T2EA166D4E2\r\n"
+                         "Frame 3 is incomplete: QIRE89D0AC904830\r\n");
+}
+
+TEST(CliReport, UsesTheGivenDecimalSeparator)
+{
+    RunSettings settings;
+    settings.DecimalSeparator = ",";
+    const RunResult r = RunCli({"--format", "report"}, "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", settings);
+    // Only the values change: "3.3 Volts" and "APD3.3A" keep their points.
+    const std::string expected =
+        std::regex_replace(std::string(kExampleReport), std::regex(R"((: -?[0-9]+)\.([0-9]{2} ))"), "$1,$2");
+    EXPECT_NE(expected.find("3.3 Volts          : 3,31 V\r\n"), std::string::npos);
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(CliReport, SampleLogHasAReportPerFrame)
+{
+    const RunResult r = RunCli({"--format", "report", kSample});
+    EXPECT_EQ(r.status, ExitOk);
+    EXPECT_TRUE(r.out.starts_with("DTMF Command       : 0.00 \r\n3.3 Volts          : 3.31 V\r\n"));
+    EXPECT_NE(r.out.find("\r\n\r\n" + std::string(kExampleReport)), std::string::npos);
+    const auto lines = Split(r.out, "\r\n");
+    std::vector<std::string> notDecoded;
+    for (const std::string& line : lines) {
+        if (line.starts_with("Frame "))
+            notDecoded.push_back(line);
+    }
+    EXPECT_EQ(notDecoded, (std::vector<std::string>{"Frame 9 is garbled: QIRE89CFAD91482T2EA166D4E2",
+                                                    "Frame 23 is incomplete: QIRE89D0AC904830",
+                                                    "Frame 28 is garbled: QIRE89D0AB9148312F9F5?BDE2",
+                                                    "Frame 31 is incomplete: QIRE89CFA"}));
+    EXPECT_EQ(lines.size(), notDecoded.size() + 22 * (kSampleFrames - notDecoded.size()));
+}
+
+// ------------------------------------------------------ exit status, inputs
+
+class CliFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("qire_cli_test_" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, std::string_view text) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << text;
+        return Path(name);
+    }
+
+    fs::path dir_;
+};
+
+using Runs = std::vector<std::pair<std::string, int>>;
+
+TEST_F(CliFiles, MissingFileAmongReadableOnesIsReportedAndTheOthersDecoded)
+{
+    const std::string missing = Path("missing.log");
+    const RunResult r = RunCli({kSample, missing, kSample});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.err, "qire-decode: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}, {kSample, kSampleFrames}}));
+}
+
+TEST_F(CliFiles, UnreadableDirectoryIsReportedAndTheNextFileDecoded)
+{
+    const RunResult r = RunCli({dir_.string(), kSample});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.err, "qire-decode: " + dir_.string() + ": Is a directory\n");
+    EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}}));
+}
+
+TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
+{
+    const std::string dashed = Write("--help", "QIRE 01 02\n");
+    const RunResult r = RunCli({"--", "--help"});
+    EXPECT_EQ(r.err, "qire-decode: --help: No such file or directory\n");
+    EXPECT_EQ(r.out, kCsvHeader);
+
+    const RunResult named = RunCli({"--", dashed});
+    EXPECT_EQ(named.status, ExitOk);
+    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,");
+}
+
+TEST(CliOutput, WriteFailureEndsTheRunWithStatusOne)
+{
+    const std::vector<std::string_view> args{kSample, kSample};
+    StringSource input("");
+    StringSink out;
+    StringSink err;
+    out.failWith = ENOSPC;
+    EXPECT_EQ(RunDecoder(args, {input, out, err}), ExitFailure);
+    EXPECT_EQ(err.text, "qire-decode: write error: No space left on device\n");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;
+    std::string err;
+
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, StatusAndMessages)
+{
+    const UsageCase& c = GetParam();
+    const RunResult r = RunCli(c.args, "QIRE 01 02\n");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.starts_with(c.outStart)) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == ExitUsage) {
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+const std::string kHint = "Try 'qire-decode --help' for more information.\n";
+
+const UsageCase kUsageCases[] = {
+    {"Help", {"--help"}, ExitOk, "Usage: qire-decode [--format csv|report|json] [--pasted] [FILE...]\n", ""},
+    {"HelpWinsOverFiles", {kSample, "--help"}, ExitOk, "Usage: qire-decode ", ""},
+    {"Version", {"--version"}, ExitOk, "qire-decode 1.6\n", ""},
+    {"UnknownOption", {"--frobnicate", kSample}, ExitUsage, "", "qire-decode: unknown option '--frobnicate'\n" + kHint},
+    {"ShortUnknownOption", {"-x"}, ExitUsage, "", "qire-decode: unknown option '-x'\n" + kHint},
+    {"UnknownFormat",
+     {"--format", "xml"},
+     ExitUsage,
+     "",
+     "qire-decode: unknown format 'xml': use csv, report or json\n" + kHint},
+    {"FormatWithoutName",
+     {kSample, "--format"},
+     ExitUsage,
+     "",
+     "qire-decode: option '--format' needs an argument: csv, report or json\n" + kHint},
+    {"LaterFormatWins", {"--format", "json", "--format=csv"}, ExitOk, std::string(kCsvHeader), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CliUsage, testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StdinCase {
+    const char* name;
+    std::vector<std::string> args;
+    Runs runs;
+
+    friend void PrintTo(const StdinCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliStandardInput : public testing::TestWithParam<StdinCase> {};
+
+TEST_P(CliStandardInput, ReadWhenNoFileOrDashIsGiven)
+{
+    const RunResult r = RunCli(GetParam().args, ReadFile(kSample));
+    EXPECT_EQ(r.status, ExitOk);
+    EXPECT_EQ(FileRuns(r.out), GetParam().runs);
+    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,");
+}
+
+const StdinCase kStdinCases[] = {
+    {"NoFile", {}, {{"-", kSampleFrames}}},
+    {"Dash", {"-"}, {{"-", kSampleFrames}}},
+    {"DashThenFileRestartsNumbering", {"--format", "csv", "-", kSample}, {{"-", kSampleFrames}, {kSample, kSampleFrames}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CliStandardInput, testing::ValuesIn(kStdinCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ pasted text
+
+struct PastedCase {
+    const char* name;
+    bool pasted;
+    std::string input;
+    std::vector<std::string> rows;  // "frame,status,text" of each row
+
+    friend void PrintTo(const PastedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliPasted : public testing::TestWithParam<PastedCase> {};
+
+TEST_P(CliPasted, FramesFound)
+{
+    const PastedCase& c = GetParam();
+    std::vector<std::string> args{"-"};
+    if (c.pasted)
+        args.insert(args.begin(), "--pasted");
+    const RunResult r = RunCli(args, c.input);
+    std::vector<std::string> rows;
+    for (std::string row : Split(r.out, "\r\n")) {
+        // "-,frame,status,text,values...": keep frame, status and text.
+        std::size_t end = 0;
+        for (int field = 0; field < 4; ++field)
+            end = row.find(',', end + 1);
+        rows.push_back(row.substr(2, end - 2));
+    }
+    rows.erase(rows.begin());  // the header
+    EXPECT_EQ(rows, c.rows);
+}
+
+const PastedCase kPastedCases[] = {
+    {"SeveralFramesOnOneLine",
+     true,
+     "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI DE QX0TLM QIRE 88 CF AD 91 49 2E 2E A3 6A D9 E2 DIGI "
+     "ON HIHI QIRE 89 D0 AC 90 48 HI HI de qx0tlm qire 89 cf ad 91 48 2d 2e 9f 57 c1 e2 hi hi",
+     {"1,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", "2,ok,QIRE 88 CF AD 91 49 2E 2E A3 6A D9 E2",
+      "3,incomplete,QIRE89D0AC9048", "4,ok,QIRE 89 CF AD 91 48 2D 2E 9F 57 C1 E2"}},
+    {"SameLineAsLogIsOneIncompleteFrame",
+     false,
+     "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI QIRE 88 CF AD 91 49 2E 2E A3 6A D9 E2",
+     {"1,incomplete,QIRE89CFAD91482D2EA050B4E2QIRE88CFAD91492E2EA36AD9E2"}},
+    {"LowerCaseHihiIsNoSeparatorInPastedText",
+     true,
+     "qire 89 cf ad 91 48 2d 2e a0 50 b4 e2 hihi",
+     {"1,incomplete,QIRE89CFAD91482D2EA050B4E2HIHI"}},
+    {"LinesStillEndAtLineBreaks",
+     true,
+     "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\nQIRE 88 CF AD 91 49 2E 2E A3 6A D9 E2\rQIRE 01\n",
+     {"1,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", "2,ok,QIRE 88 CF AD 91 49 2E 2E A3 6A D9 E2",
+      "3,incomplete,QIRE01"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, CliPasted, testing::ValuesIn(kPastedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- streaming
+
+struct ChunkCase {
+    const char* name;
+    std::size_t chunkSize;
+    std::size_t largestRead;  // what the input hands out at most per read
+    std::size_t outputBuffer;
+
+    friend void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliChunking : public testing::TestWithParam<ChunkCase> {};
+
+// Lines cut anywhere between reads, a CR LF pair included, decode the same.
+TEST_P(CliChunking, SameOutputWhateverTheReadAndWriteSizes)
+{
+    const ChunkCase& c = GetParam();
+    const std::string log = ReadFile(kSample);
+    for (const char* format : {"csv", "json", "report"}) {
+        const RunResult whole = RunCli({"--format", format}, log);
+        RunSettings settings;
+        // 0: the first read ends right after the CR of the first frame line.
+        settings.ChunkSize = c.chunkSize != 0 ? c.chunkSize : log.find("\r\n", log.find("QIRE")) + 1;
+        settings.OutputBufferSize = c.outputBuffer;
+        const std::vector<std::string_view> args{"--format", format};
+        StringSource input(log, c.largestRead);
+        StringSink out;
+        StringSink err;
+        EXPECT_EQ(RunDecoder(args, {input, out, err}, settings), ExitOk);
+        EXPECT_EQ(out.text, whole.out) << format;
+    }
+}
+
+const ChunkCase kChunkCases[] = {
+    {"OneByteReads", 1, SIZE_MAX, 64 * 1024},
+    {"CrLfCutBetweenReads", 0, SIZE_MAX, 64 * 1024},
+    {"ShortReadsFromAPipe", 4096, 3, 64 * 1024},
+    {"OutputHandedOnAfterEveryFrame", 7, SIZE_MAX, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CliChunking, testing::ValuesIn(kChunkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An endless-looking input: frames are made as they are read.
+class FrameGenerator final : public ByteSource {
+public:
+    explicit FrameGenerator(int frames) : frames_(frames) {}
+
+    ReadResult Read(char* buffer, std::size_t size) override
+    {
+        ++reads;
+        if (pending_.empty() && made_ < frames_) {
+            ++made_;
+            pending_ = "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI\r\n";
+        }
+        const std::size_t n = std::min(size, pending_.size());
+        pending_.copy(buffer, n);
+        pending_.erase(0, n);
+        return {n, 0};
+    }
+
+    int reads = 0;
+
+private:
+    int frames_;
+    int made_ = 0;
+    std::string pending_;
+};
+
+class CountingSink final : public ByteSink {
+public:
+    explicit CountingSink(const FrameGenerator& source) : source_(source) {}
+    int Write(std::string_view bytes) override
+    {
+        if (readsAtFirstWrite == 0)
+            readsAtFirstWrite = source_.reads;
+        largestWrite = std::max(largestWrite, bytes.size());
+        tail.append(bytes);
+        if (tail.size() > 1000)
+            tail.erase(0, tail.size() - 1000);
+        return 0;
+    }
+
+    std::string LastRow() const
+    {
+        return tail.substr(tail.rfind("\r\n", tail.size() - 3) + 2);
+    }
+
+    int readsAtFirstWrite = 0;
+    std::size_t largestWrite = 0;
+    std::string tail;
+
+private:
+    const FrameGenerator& source_;
+};
+
+TEST(CliStreaming, OutputFlowsWhileInputIsReadAndFramesAreNotLimited)
+{
+    constexpr int kFrames = 5000;
+    FrameGenerator input(kFrames);
+    CountingSink out(input);
+    StringSink err;
+    RunSettings settings;
+    settings.OutputBufferSize = 4096;
+    const std::vector<std::string_view> args{"-"};
+    EXPECT_EQ(RunDecoder(args, {input, out, err}, settings), ExitOk);
+    EXPECT_GT(out.readsAtFirstWrite, 0);
+    EXPECT_LT(out.readsAtFirstWrite, kFrames / 10);
+    EXPECT_LT(out.largestWrite, 2 * settings.OutputBufferSize);
+    EXPECT_EQ(out.LastRow(), "-,5000,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,"
+                           "4.1791263999999995,5.254104,72,19.124480000000002,21.05702399999999,349.156,"
+                           "-107.82256,-113.20072,226\r\n");
+}
+
+// ----------------------------------------------------- quoting and escaping
+
+struct QuotingCase {
+    const char* name;
+    std::string fileName;  // empty: standard input
+    std::string line;
+    std::string row;       // with "{file}" for the file column
+
+    friend void PrintTo(const QuotingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliCsvQuoting : public CliFiles, public testing::WithParamInterface<QuotingCase> {};
+
+TEST_P(CliCsvQuoting, FieldsQuotedWhereNeeded)
+{
+    const QuotingCase& c = GetParam();
+    std::string file = "-";
+    std::string input;
+    if (c.fileName.empty())
+        input = c.line;
+    else
+        file = Write(c.fileName, c.line);
+    const RunResult r = RunCli({file}, input);
+    std::string expected = c.row;
+    const std::string quotedFile = "\"" + std::regex_replace(file, std::regex("\""), "\"\"") + "\"";
+    expected.replace(expected.find("{file}"), 6, c.fileName.empty() ? file : quotedFile);
+    EXPECT_EQ(CsvRow(r.out, 1), expected);
+}
+
+const QuotingCase kQuotingCases[] = {
+    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,"},
+    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,"},
+    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,"},
+    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EscapeCase {
+    const char* name;
+    std::string line;
+    std::string text;  // the "text" member as it must appear
+
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliJsonEscaping : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(CliJsonEscaping, TextIsValidJson)
+{
+    const RunResult r = RunCli({"--format", "json"}, GetParam().line);
+    const std::string start = "{\"file\":\"-\",\"frame\":1,\"status\":\"incomplete\",\"text\":" + GetParam().text + ",";
+    EXPECT_TRUE(r.out.starts_with(start)) << r.out;
+    ASSERT_TRUE(r.out.ends_with("}\n"));
+    EXPECT_TRUE(JsonChecker::IsValid(std::string_view(r.out).substr(0, r.out.size() - 1))) << r.out;
+}
+
+std::string AllBytesExceptLineEnds()
+{
+    std::string bytes = "QIRE";
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+const EscapeCase kEscapeCases[] = {
+    {"QuoteAndBackslash", "QIRE \"\\", R"("QIRE\"\\")"},
+    {"ControlCharacters", std::string("QIRE\x01\x1F\t\b", 8), R"("QIRE\u0001\u001f\t\u0008")"},
+    {"ValidUtf8Kept", "QIRE \xC2\xB0 \xE2\x82\xAC \xF0\x9F\x93\xA1", "\"QIRE\xC2\xB0\xE2\x82\xAC\xF0\x9F\x93\xA1\""},
+    {"StrayBytesReplaced", "QIRE \x80\xFF", "\"QIRE\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    {"CutSequenceIsOneReplacement", "QIRE \xE2\x82" "1", "\"QIRE\xEF\xBF\xBD" "1\""},
+    {"OverlongFormReplacedBytewise", "QIRE \xC0\xAF", "\"QIRE\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    {"SurrogateReplacedBytewise", "QIRE \xED\xA0\x80", "\"QIRE\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    {"SequenceCutByLineEnd", "QIRE \xF0\x9F\x93", "\"QIRE\xEF\xBF\xBD\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, CliJsonEscaping, testing::ValuesIn(kEscapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliJsonEscapingAllBytes, LineWithEveryByteValueIsValidJson)
+{
+    const RunResult r = RunCli({"--format", "json"}, AllBytesExceptLineEnds());
+    ASSERT_TRUE(r.out.starts_with("{\"file\":\"-\",\"frame\":1,\"status\":\"incomplete\",\"text\":\"QIRE\\u0000"));
+    ASSERT_TRUE(r.out.ends_with("}\n"));
+    EXPECT_TRUE(JsonChecker::IsValid(std::string_view(r.out).substr(0, r.out.size() - 1)));
+}
+
+}  // namespace
+}  // namespace qire::cli

@@ -14,15 +14,20 @@ char UpperAscii(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Value of each byte as a hexadecimal digit, -1 for any other; a table
+// because random digits defeat branch prediction.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(
+            c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+    }
+    return table;
+}();
+
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 // Removes every occurrence of `word` from `text` in one left-to-right pass.
@@ -141,35 +146,182 @@ double CalibratedValue(int channel, std::int32_t b)
     }
 }
 
+namespace {
+
+// Whether the line holds the letters Q, I, R, E in that order, in either case.
+// Removing noise words only deletes characters, so a line without them can
+// never start with the marker.
+bool MayHoldMarker(std::string_view line)
+{
+    static constexpr char kUpper[] = "QIRE";
+    static constexpr char kLower[] = "qire";
+    int matched = 0;
+    for (char c : line) {
+        if (c == kUpper[matched] || c == kLower[matched]) {
+            if (++matched == 4)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool EqualsUpper(std::string_view token, std::string_view word)
+{
+    if (token.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (UpperAscii(token[i]) != word[i])
+            return false;
+    }
+    return true;
+}
+
+// A blank-separated token that the noise-word passes remove whole. With the
+// pasted separator "HI HI" no token qualifies as a separator: a line holding
+// "HI" tokens takes the general path.
+bool IsNoiseToken(std::string_view token, bool logSeparator)
+{
+    switch (token.size()) {
+    case 2:
+        return EqualsUpper(token, "DE") || EqualsUpper(token, "ON");
+    case 3:
+        return EqualsUpper(token, "OFF");
+    case 4:
+        return EqualsUpper(token, "DIGI") || (logSeparator && EqualsUpper(token, "HIHI"));
+    case 6:
+        return EqualsUpper(token, "QX0TLM");
+    default:
+        return false;
+    }
+}
+
+// CalibratedValue of every channel and byte, worked out once by that same
+// function, so the values are the same to the last bit.
+using CalibrationTable = std::array<std::array<double, 256>, ChannelCount>;
+const CalibrationTable& Calibrations()
+{
+    static const CalibrationTable table = [] {
+        CalibrationTable values{};
+        for (int k = 1; k < ChannelCount; ++k) {
+            for (int b = 0; b < 256; ++b)
+                values[static_cast<std::size_t>(k)][static_cast<std::size_t>(b)] = CalibratedValue(k, b);
+        }
+        return values;
+    }();
+    return table;
+}
+
+void FillDecoded(FrameRecord& record, const std::array<std::uint8_t, 11>& bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const CalibrationTable& calibrations = Calibrations();
+    char formatted[4 + 11 * 3] = {'Q', 'I', 'R', 'E'};
+    record.Value[0] = 0;
+    for (int k = 1; k <= 11; ++k) {
+        const std::uint8_t b = bytes[static_cast<std::size_t>(k - 1)];
+        record.Value[static_cast<std::size_t>(k)] = calibrations[static_cast<std::size_t>(k)][b];
+        char* at = formatted + 4 + 3 * (k - 1);
+        at[0] = ' ';
+        at[1] = kDigits[b >> 4];
+        at[2] = kDigits[b & 15];
+    }
+    record.Text.assign(formatted, sizeof formatted);
+    record.State = FrameState::Decoded;
+}
+
+// The shape nearly every received frame has: blank-separated noise words,
+// the marker, eleven two-digit fields, noise words. For such a line the
+// noise-word passes only drop whole tokens and the fields are all data, so
+// the result is known without running them. Returns false for any other
+// shape, which the general path then decides.
+bool DecodeWellFormedFrame(std::string_view line, std::string_view separatorWord, FrameRecord& record)
+{
+    const bool logSeparator = separatorWord == LogSeparatorWord;
+    if (!logSeparator && separatorWord != PastedSeparatorWord)
+        return false;
+    std::array<std::uint8_t, 11> bytes{};
+    int fields = -1;  // -1 until the marker
+    const char* p = line.data();
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < n && p[i] == ' ')
+            ++i;
+        if (i == n)
+            break;
+        const std::size_t start = i;
+        while (i < n && p[i] != ' ')
+            ++i;
+        const std::string_view token(p + start, i - start);
+        if (fields >= 0 && fields < 11) {
+            if (token.size() != 2)
+                return false;
+            const int high = HexDigit(token[0]);
+            const int low = HexDigit(token[1]);
+            if (high < 0 || low < 0)
+                return false;
+            bytes[static_cast<std::size_t>(fields++)] = static_cast<std::uint8_t>(high * 16 + low);
+        } else if (IsNoiseToken(token, logSeparator)) {
+            continue;
+        } else if (fields < 0 && EqualsUpper(token, kMarker)) {
+            fields = 0;
+            // Nearly always the fields follow as " XX" eleven times: read
+            // them in place.
+            constexpr std::size_t kFieldsLength = 11 * 3;
+            if (n - i >= kFieldsLength && (n - i == kFieldsLength || p[i + kFieldsLength] == ' ')) {
+                bool plain = true;
+                for (std::size_t k = 0; k < 11 && plain; ++k) {
+                    const char* field = p + i + 3 * k;
+                    const int high = HexDigit(field[1]);
+                    const int low = HexDigit(field[2]);
+                    plain = field[0] == ' ' && high >= 0 && low >= 0;
+                    bytes[k] = static_cast<std::uint8_t>(high * 16 + low);
+                }
+                if (plain) {
+                    fields = 11;
+                    i += kFieldsLength;
+                }
+            }
+        } else {
+            return false;
+        }
+    }
+    if (fields != 11)
+        return false;
+    FillDecoded(record, bytes);
+    return true;
+}
+
+}  // namespace
+
 LineKind DecodeLine(std::string_view line, std::string_view separatorWord, FrameRecord& record)
 {
-    std::string& text = record.Text;
+    if (DecodeWellFormedFrame(line, separatorWord, record))
+        return LineKind::Decoded;
+    if (!MayHoldMarker(line))
+        return LineKind::NotAFrame;
+
+    // The general path: every noise-word pass in turn.
+    thread_local std::string text;
     NormaliseBeaconLine(line, separatorWord, text);
     if (text.compare(0, kMarker.size(), kMarker) != 0)
         return LineKind::NotAFrame;
     if (text.size() != FrameLength) {
         record.State = FrameState::Incomplete;
+        record.Text = text;
         return LineKind::Incomplete;
     }
-    for (std::size_t i = kMarker.size(); i < FrameLength; ++i) {
-        if (HexDigit(text[i]) < 0) {
+    std::array<std::uint8_t, 11> bytes{};
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const std::string_view field(text.data() + 4 + 2 * k, 2);
+        if (HexDigit(field[0]) < 0 || HexDigit(field[1]) < 0) {
             record.State = FrameState::Garbled;
+            record.Text = text;
             return LineKind::Garbled;
         }
+        bytes[k] = static_cast<std::uint8_t>(HexFieldValue(field));
     }
-
-    std::array<char, 4 + 11 * 3> formatted{'Q', 'I', 'R', 'E'};
-    record.Value[0] = 0;
-    for (int k = 1; k <= 11; ++k) {
-        const std::string_view field(text.data() + 2 + 2 * k, 2);
-        record.Value[static_cast<std::size_t>(k)] = CalibratedValue(k, HexFieldValue(field));
-        const std::size_t at = 4 + 3 * static_cast<std::size_t>(k - 1);
-        formatted[at] = ' ';
-        formatted[at + 1] = field[0];
-        formatted[at + 2] = field[1];
-    }
-    text.assign(formatted.data(), formatted.size());
-    record.State = FrameState::Decoded;
+    FillDecoded(record, bytes);
     return LineKind::Decoded;
 }
 
@@ -177,21 +329,12 @@ LineKind DecodeBeaconLine(TelemetryState& state, std::string_view line, std::str
 {
     // Lines beyond the store still count; they are decoded into a scratch
     // record so that the kind can be told.
-    thread_local FrameRecord scratch;
+    thread_local FrameRecord beyondStore;
     const std::int64_t next = state.FrameCount + 1;
-    FrameRecord& target = FrameStore::Holds(next) ? state.FrameStore(next) : scratch;
-
-    // Decode into a copy of the text buffer so that a line which is no frame
-    // leaves the record's text as it was.
-    thread_local FrameRecord work;
-    const LineKind kind = DecodeLine(line, separatorWord, work);
-    if (kind == LineKind::NotAFrame)
-        return kind;
-    ++state.FrameCount;
-    target.State = work.State;
-    target.Text.swap(work.Text);
-    if (kind == LineKind::Decoded)
-        target.Value = work.Value;
+    FrameRecord& target = FrameStore::Holds(next) ? state.FrameStore(next) : beyondStore;
+    const LineKind kind = DecodeLine(line, separatorWord, target);
+    if (kind != LineKind::NotAFrame)
+        ++state.FrameCount;
     return kind;
 }
 

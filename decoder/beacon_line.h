@@ -33,8 +33,7 @@ void NormaliseBeaconLine(std::string_view line, std::string_view separatorWord, 
 
 // Decodes one line into `record` without touching any shared state. For a
 // marker line, record.State and record.Text are set; record.Value only for a
-// decoded frame. For a line that is no frame, `record` is left as it was,
-// except that record.Text may have been used as a work buffer.
+// decoded frame. A line that is no frame leaves `record` as it was.
 LineKind DecodeLine(std::string_view line, std::string_view separatorWord, FrameRecord& record);
 
 // Counts a marker line in state.FrameCount and, while the count is within the

@@ -1,6 +1,6 @@
 // One beacon line through the decoder with both separators. Besides not
-// crashing: case does not matter, a decoded frame is well formed, and the
-// kind agrees with the normalised line.
+// crashing: the decoder's result agrees with the general noise-word passes,
+// case does not matter, and a decoded frame is well formed.
 #include "decoder/beacon_line.h"
 
 #include <cstdint>
@@ -21,12 +21,42 @@ std::string LowerAscii(std::string_view text)
     return lower;
 }
 
+bool AllHex(std::string_view text)
+{
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+// What the general noise-word passes make of the line decides the kind; the
+// decoder's quicker paths must agree with it exactly.
+LineKind ExpectedKind(const std::string& normalised)
+{
+    if (normalised.compare(0, 4, "QIRE") != 0)
+        return LineKind::NotAFrame;
+    if (normalised.size() != FrameLength)
+        return LineKind::Incomplete;
+    return AllHex(std::string_view(normalised).substr(4)) ? LineKind::Decoded : LineKind::Garbled;
+}
+
+std::string WithoutBlanks(std::string text)
+{
+    std::erase(text, ' ');
+    return text;
+}
+
 void Check(std::string_view line, std::string_view separator)
 {
-    FrameRecord record;
-    const LineKind kind = DecodeLine(line, separator, record);
     std::string normalised;
     NormaliseBeaconLine(line, separator, normalised);
+    const LineKind expected = ExpectedKind(normalised);
+
+    FrameRecord record;
+    const LineKind kind = DecodeLine(line, separator, record);
+    if (kind != expected)
+        std::abort();
 
     FrameRecord lower;
     if (DecodeLine(LowerAscii(line), separator, lower) != kind)
@@ -34,19 +64,15 @@ void Check(std::string_view line, std::string_view separator)
 
     switch (kind) {
     case LineKind::NotAFrame:
-        if (normalised.compare(0, 4, "QIRE") == 0)
-            std::abort();
         break;
     case LineKind::Incomplete:
-        if (normalised.size() == FrameLength || record.Text != normalised || lower.Text != record.Text)
-            std::abort();
-        break;
     case LineKind::Garbled:
-        if (normalised.size() != FrameLength || record.Text != normalised)
+        if (record.Text != normalised || lower.Text != record.Text)
             std::abort();
         break;
     case LineKind::Decoded:
-        if (record.Text.size() != 37 || record.Text != lower.Text || record.Value != lower.Value)
+        if (record.Text.size() != 37 || WithoutBlanks(record.Text) != normalised || record.Text != lower.Text ||
+            record.Value != lower.Value)
             std::abort();
         for (int k = 1; k <= 11; ++k) {
             const std::int32_t b = HexFieldValue(std::string_view(record.Text).substr(2 + 3 * k, 2));

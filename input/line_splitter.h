@@ -2,6 +2,7 @@
 // chunks and a CR LF pair is cut between two of them.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,20 +30,32 @@ private:
     bool pendingLine_ = false; // pending_ holds a started line (possibly empty)
 };
 
-// Calls onLine for every line of a whole text.
+// Calls onLine for every line of a whole text. The next CR and the next LF
+// are each looked up with memchr only once they have been passed, so the
+// text is scanned at memchr speed whatever its line ends.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine&& onLine)
 {
-    std::size_t start = 0;
-    const std::size_t size = text.size();
-    while (start < size) {
-        std::size_t end = start;
-        while (end < size && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        onLine(text.substr(start, end - start));
-        if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* found = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* cr = next(at, '\r');
+    const char* lf = next(at, '\n');
+    while (at < end) {
+        const char* lineEnd = cr < lf ? cr : lf;
+        onLine(std::string_view(at, static_cast<std::size_t>(lineEnd - at)));
+        if (lineEnd == end)
+            break;
+        at = lineEnd + 1;
+        if (lineEnd == cr && at == lf)
+            ++at;  // CR LF is one line end
+        if (cr < at)
+            cr = next(at, '\r');
+        if (lf < at)
+            lf = next(at, '\n');
     }
 }
 

@@ -1,1 +1,18 @@
-# window tests
+# The window, driven offscreen through its real controls.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Test)
+
+add_executable(window_tests
+  window_test_main.cpp
+  window_fixture.cpp
+  window_layout_test.cpp
+  window_paste_test.cpp
+  window_frame_view_test.cpp
+  window_chart_test.cpp
+)
+target_link_libraries(window_tests PRIVATE qire_window qire_output Qt6::Test GTest::gtest)
+# Where the rendering of the window is left for people to look at.
+target_compile_definitions(window_tests PRIVATE QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+gtest_discover_tests(window_tests
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+)

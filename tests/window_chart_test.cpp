@@ -1,0 +1,146 @@
+// Channel selection and the history chart: one selector on across the three
+// groups, the chosen value box highlighted, the chart group's caption, and
+// one point per decoded frame at its frame number.
+#include "window_fixture.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGroupBox>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <QTest>
+
+namespace qire::test {
+namespace {
+
+class ChartTest : public WindowTest {
+protected:
+    // A click on the selector, by keyboard.
+    void Choose(int channel)
+    {
+        QTest::keyClick(&Get<QRadioButton>(QStringLiteral("Option1_%1").arg(channel)), Qt::Key_Space);
+    }
+
+    QList<QPointF> Points() const
+    {
+        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>("MSChart1").chart()->series().value(0));
+        return series != nullptr ? series->points() : QList<QPointF>();
+    }
+    QStringList FrameLabels() const
+    {
+        auto* axis = qobject_cast<QCategoryAxis*>(Get<QChartView>("MSChart1").chart()->axes(Qt::Horizontal).value(0));
+        return axis != nullptr ? axis->categoriesLabels() : QStringList();
+    }
+    QString Caption() const { return Get<QGroupBox>("Frame1").title(); }
+
+    // The selectors that are on and the value boxes that are highlighted.
+    QList<int> SelectorsOn() const
+    {
+        QList<int> on;
+        for (int c = 0; c < 12; ++c)
+            if (Get<QRadioButton>(QStringLiteral("Option1_%1").arg(c)).isChecked())
+                on << c;
+        return on;
+    }
+    QList<int> Highlighted() const
+    {
+        QList<int> marked;
+        for (int c = 0; c < 12; ++c)
+            if (Box("Text1", c).palette().color(QPalette::Base) == QColor(255, 255, 192))
+                marked << c;
+            else
+                EXPECT_EQ(Box("Text1", c).palette().color(QPalette::Base), QColor(255, 255, 255)) << c;
+        return marked;
+    }
+};
+
+struct ChoiceCase {
+    const char* name;
+    int channel;
+    const char* caption;
+
+    friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChannelChoiceTest : public ChartTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChannelChoiceTest, ChoosingAChannelMarksItAloneAndChartsItPerFrame)
+{
+    const ChoiceCase& c = GetParam();
+    Paste(PassText(5));
+    Choose(c.channel);
+
+    EXPECT_EQ(SelectorsOn(), QList<int>({c.channel}));
+    EXPECT_EQ(Highlighted(), QList<int>({c.channel}));
+    EXPECT_EQ(Caption(), QString::fromUtf8(c.caption));
+
+    QList<QPointF> expected;
+    for (int n = 1; n <= 5; ++n)
+        expected << QPointF(n, state.FrameStore(n).Value[static_cast<std::size_t>(c.channel)]);
+    EXPECT_EQ(Points(), expected);
+    EXPECT_EQ(FrameLabels(), QStringList({"1", "2", "3", "4", "5"}));
+}
+
+const ChoiceCase kChoiceCases[] = {
+    {"DtmfCommandInTelemetryGroup", 0, "DTMF Command"},
+    {"SatelliteStatusInItsOwnGroup", 5, "Satellite Status"},
+    {"TempCommBoardWithUnit", 6, "Temp Comm Board [\u00B0C]"},
+    {"BatteryCurrentWithUnit", 8, "Battery Current [mA]"},
+    {"FetStatusInItsOwnGroup", 11, "FET Status"},
+};
+INSTANTIATE_TEST_SUITE_P(Channels, ChannelChoiceTest, ::testing::ValuesIn(kChoiceCases),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(ChartTest, SatelliteStatusIsPlottedAsTheRawByte)
+{
+    Paste(PassText(3));
+    Choose(5);
+    EXPECT_EQ(Points(), QList<QPointF>({{1, 1}, {2, 2}, {3, 3}}));
+}
+
+TEST_F(ChartTest, ChoosingBeforeAnyLoadChangesCaptionAndHighlightButNotTheChart)
+{
+    Choose(6);
+    EXPECT_EQ(SelectorsOn(), QList<int>({6}));
+    EXPECT_EQ(Highlighted(), QList<int>({6}));
+    EXPECT_EQ(Caption(), QString::fromUtf8("Temp Comm Board [\u00B0C]"));
+    EXPECT_TRUE(Points().isEmpty());
+}
+
+TEST_F(ChartTest, UndecodedFramesAreLeftOutButKeepTheirNumbers)
+{
+    Paste(FrameLine(1) + " HI HI QIRE 89 CF HI HI " + FrameLine(3) + " HI HI " + FrameLine(4).replace("E2", "EX"));
+    ASSERT_EQ(state.FrameCount, 4);
+    Choose(5);
+    EXPECT_EQ(Points(), QList<QPointF>({{1, 1}, {3, 3}}));
+    EXPECT_EQ(FrameLabels(), QStringList({"1", "2", "3", "4"}));
+}
+
+TEST_F(ChartTest, LoadWithoutFramesReselectsChannelOneAndKeepsTheChart)
+{
+    Paste(PassText(3));
+    Choose(5);
+    const QList<QPointF> before = Points();
+
+    EmptyPasteBox();
+
+    EXPECT_EQ(SelectorsOn(), QList<int>({1}));
+    EXPECT_EQ(Highlighted(), QList<int>({1}));
+    EXPECT_EQ(Caption(), "3.3 Volts [V]");
+    EXPECT_EQ(Points(), before);
+}
+
+TEST_F(ChartTest, NewLoadChartsChannelOneAgain)
+{
+    Paste(PassText(3));
+    Choose(11);
+    Paste(PassText(4));
+    EXPECT_EQ(SelectorsOn(), QList<int>({1}));
+    EXPECT_EQ(Highlighted(), QList<int>({1}));
+    EXPECT_EQ(Caption(), "3.3 Volts [V]");
+    EXPECT_EQ(Points().size(), 4);
+}
+
+}  // namespace
+}  // namespace qire::test

@@ -1,0 +1,100 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace qire::test {
+
+QString FrameLine(int status)
+{
+    return QStringLiteral("QIRE 89 CF AD 91 %1 2D 2E A0 50 B4 E2")
+        .arg(status % 256, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString PassText(int count)
+{
+    QString text = QStringLiteral("DE QX0TLM ");
+    for (int n = 1; n <= count; ++n)
+        text += FrameLine(n) + QStringLiteral(" HI HI ");
+    return text;
+}
+
+void WindowTest::SetUp()
+{
+    ASSERT_TRUE(workDir_.isValid());
+    previousDir_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workDir_.path()));
+    QLocale::setDefault(QLocale::c());
+    window = std::make_unique<MainWindow>(state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void WindowTest::TearDown()
+{
+    window.reset();
+    QLocale::setDefault(QLocale::c());
+    QDir::setCurrent(previousDir_);
+}
+
+QPlainTextEdit& WindowTest::PasteBox() const
+{
+    return Get<QPlainTextEdit>(QStringLiteral("Text8"));
+}
+
+QScrollBar& WindowTest::Navigator() const
+{
+    return Get<QScrollBar>(QStringLiteral("HScroll1"));
+}
+
+void WindowTest::Paste(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(&PasteBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&PasteBox(), Qt::Key_V, Qt::ControlModifier);
+}
+
+void WindowTest::EmptyPasteBox()
+{
+    QTest::keyClick(&PasteBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&PasteBox(), Qt::Key_Delete);
+}
+
+void WindowTest::StepNavigator(int steps)
+{
+    QScrollBar& navigator = Navigator();
+    const int y = navigator.height() / 2;
+    const QPoint arrow = steps > 0 ? QPoint(navigator.width() - 3, y) : QPoint(3, y);
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::mouseClick(&navigator, Qt::LeftButton, {}, arrow);
+}
+
+QStringList WindowTest::Texts(const char* control, int count) const
+{
+    QStringList texts;
+    for (int k = 0; k < count; ++k)
+        texts << Box(control, k).text();
+    return texts;
+}
+
+QByteArray WindowTest::Report() const
+{
+    QFile report(QStringLiteral("temp.info"));
+    return report.open(QIODevice::ReadOnly) ? report.readAll() : QByteArray();
+}
+
+bool WindowTest::ReportExists() const
+{
+    return QFile::exists(QStringLiteral("temp.info"));
+}
+
+}  // namespace qire::test

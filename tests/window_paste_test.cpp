@@ -1,0 +1,120 @@
+// Pasted text: separators become line breaks in the box, every change of
+// the box decodes its whole content, and typing in the box keeps working.
+#include "window_fixture.h"
+
+#include "output/frame_report.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace qire::test {
+namespace {
+
+using PasteTest = WindowTest;
+
+TEST_F(PasteTest, SeparatorsBecomeLinesAndTheFirstFrameIsReported)
+{
+    Paste("DE QX0TLM QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 HI HI QIRE 00 8B D1 90 86 7F 95 5D 48 12 E0 HI HI");
+
+    EXPECT_EQ(PasteBox().toPlainText(),
+              "DE QX0TLM QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 \n QIRE 00 8B D1 90 86 7F 95 5D 48 12 E0 \n");
+    EXPECT_EQ(PasteBox().document()->blockCount(), 3);
+    EXPECT_EQ(state.FrameCount, 2);
+    EXPECT_TRUE(state.FrameStore(1).Decoded());
+    EXPECT_TRUE(state.FrameStore(2).Decoded());
+    EXPECT_EQ(state.ReportPath, "temp.info");
+    EXPECT_EQ(state.LogPath, "temp.txt");
+    EXPECT_EQ(Position(), "#1 / 2");
+
+    const QByteArray report = Report();
+    EXPECT_TRUE(report.startsWith("DTMF Command       : 0.00 \r\n"
+                                  "3.3 Volts          : 0.00 V\r\n"
+                                  "5 Volts            : 3.33 V\r\n"))
+        << report.toStdString();
+    EXPECT_EQ(report.toStdString(), FrameReportText(state.ChannelTable, state.FrameStore(1), 1, "."));
+}
+
+TEST_F(PasteTest, LowerCaseHiHiKeepsBothFramesOnOneIncompleteLine)
+{
+    const QString text = "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 hi hi QIRE 00 8B D1 90 86 7F 95 5D 48 12 E0";
+    Paste(text);
+
+    EXPECT_EQ(PasteBox().toPlainText(), text);
+    EXPECT_EQ(state.FrameCount, 1);
+    EXPECT_FALSE(state.FrameStore(1).Decoded());
+    EXPECT_EQ(StatusLine(), "Frame 1 is incomplete: QIRE008AD091867F955C4812E0QIRE008BD190867F955D4812E0");
+    EXPECT_EQ(Box("Text1", 1).text(), QString());
+}
+
+TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
+{
+    Paste(PassText(3));
+    ASSERT_EQ(state.FrameCount, 3);
+
+    EmptyPasteBox();
+
+    EXPECT_EQ(state.FrameCount, 0);
+    EXPECT_TRUE(Navigator().isEnabled());
+    EXPECT_EQ(Position(), "#1 / 0");
+    EXPECT_EQ(Texts("Text1", 12).join(QString()), QString());
+    EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
+}
+
+// Typing in a box that the program rewrites: the cursor must stay where the
+// user types, moved only by the line breaks put in before it.
+struct TypingCase {
+    const char* name;
+    const char* pasted;
+    int line;    // cursor goes to this line (from 0) ...
+    int column;  // ... and this column, with the arrow keys
+    char typed;
+    const char* boxAfter;
+    int lineAfter, columnAfter;  // where the cursor is then
+    std::int64_t framesAfter;
+    bool secondDecoded;
+
+    friend void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypingTest : public WindowTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(TypingTest, CursorStaysAndTheBoxIsDecodedAgain)
+{
+    const TypingCase& c = GetParam();
+    Paste(c.pasted);
+    QTest::keyClick(&PasteBox(), Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < c.line; ++i)
+        QTest::keyClick(&PasteBox(), Qt::Key_Down);
+    QTest::keyClick(&PasteBox(), Qt::Key_Home);
+    for (int i = 0; i < c.column; ++i)
+        QTest::keyClick(&PasteBox(), Qt::Key_Right);
+
+    QTest::keyClick(&PasteBox(), c.typed);
+
+    EXPECT_EQ(PasteBox().toPlainText(), c.boxAfter);
+    const QTextCursor cursor = PasteBox().textCursor();
+    EXPECT_EQ(cursor.blockNumber(), c.lineAfter);
+    EXPECT_EQ(cursor.positionInBlock(), c.columnAfter);
+    EXPECT_EQ(state.FrameCount, c.framesAfter);
+    EXPECT_EQ(state.FrameStore(2).Decoded(), c.secondDecoded);
+}
+
+const TypingCase kTypingCases[] = {
+    {"TypingInsideTheSecondFrameSpoilsIt",
+     "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 HI HI QIRE 00 8B D1 90 86 7F 95 5D 48 12 E0", 1, 9, '7',
+     "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 \n QIRE 00 78B D1 90 86 7F 95 5D 48 12 E0", 1, 10, 2, false},
+    {"TypingTheLastLetterOfASeparatorBreaksTheLineAtTheCursor",
+     "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 HI HQIRE 00 8B D1 90 86 7F 95 5D 48 12 E0", 0, 42, 'I',
+     "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 \nQIRE 00 8B D1 90 86 7F 95 5D 48 12 E0", 1, 0, 2, true},
+    {"TypingTheMissingDigitAfterASeparatorMendsTheFrame",
+     "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 HIHI QIRE 00 8B D1 90 86 7F 95 5D 48 12 E", 1, 37, '0',
+     "QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 \n QIRE 00 8B D1 90 86 7F 95 5D 48 12 E0", 1, 38, 2, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typing, TypingTest, ::testing::ValuesIn(kTypingCases),
+                         [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qire::test

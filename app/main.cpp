@@ -1,8 +1,12 @@
-// qire: starts the main window on the telemetry state that lives for the run.
+// qire: starts the main window on the telemetry state that lives for the
+// run. A log file named as the only argument is opened at once, as File >
+// Open would open it.
 #include "decoder/frame_store.h"
+#include "window/log_opening.h"
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char* argv[])
 {
@@ -12,5 +16,8 @@ int main(int argc, char* argv[])
     qire::TelemetryState state;
     qire::MainWindow window(state);
     window.show();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 2)
+        window.Logs().Open(arguments.at(1));
     return QApplication::exec();
 }

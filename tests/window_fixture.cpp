@@ -34,7 +34,7 @@ void WindowTest::SetUp()
     previousDir_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(workDir_.path()));
     QLocale::setDefault(QLocale::c());
-    window = std::make_unique<MainWindow>(state);
+    window = std::make_unique<MainWindow>(state, ProgramDir());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }

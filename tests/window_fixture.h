@@ -46,6 +46,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The program directory the window is made with (conf.ini, converter);
+    // empty for the test program's own.
+    virtual QString ProgramDir() const { return {}; }
+    // The working directory of the test (where "temp.info" lands).
+    QString WorkDir() const { return workDir_.path(); }
+
     // The control with this objectName; a missing control fails the test.
     template <typename Control>
     Control& Get(const QString& name) const

@@ -8,10 +8,16 @@ add_executable(window_tests
   window_paste_test.cpp
   window_frame_view_test.cpp
   window_chart_test.cpp
+  window_files_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_output Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.
-target_compile_definitions(window_tests PRIVATE QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+target_compile_definitions(window_tests PRIVATE
+  QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+  QIRE_PROGRAM="$<TARGET_FILE:qire>"
+  QIRE_CONVERTER_DIR="$<TARGET_FILE_DIR:nconvert>"
+)
+add_dependencies(window_tests qire nconvert)
 gtest_discover_tests(window_tests
   DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -136,6 +136,16 @@ void FrameView::SetStatus(const QString& frameMessage, const QString& writeError
     statusLine_->setText(parts.join(QStringLiteral("; ")));
 }
 
+void FrameView::ShowCurrentFrame()
+{
+    ShowFrame(navigator_->value());
+}
+
+void FrameView::ShowMessage(const QString& message)
+{
+    statusLine_->setText(message);
+}
+
 void FrameView::SetNavigatorMaximum(std::int64_t maximum)
 {
     if (maximum >= 1) {

@@ -40,6 +40,13 @@ public:
     // frame needs no message of its own (empty for pasted text).
     void RefreshAfterLoad(const QString& loadNote = {});
 
+    // Shows the frame the navigator stands at again (after a failed load
+    // emptied boxes that must go on showing the last good load).
+    void ShowCurrentFrame();
+
+    // Puts a message of the window's own into the status line.
+    void ShowMessage(const QString& message);
+
 private:
     void OnNavigatorChanged(int value);
     // The navigator's range for the load; may move it, which shows a frame.

@@ -1,0 +1,56 @@
+// File > Open, a log given on the command line, a log dropped on the window:
+// every log file goes down the same road into a load, and a load that fails
+// says why and leaves the window showing the last good one.
+#pragma once
+
+#include "decoder/frame_store.h"
+#include "window/telemetry_groups.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace qire {
+
+class FrameView;
+
+// The filters of the open dialog; the first is selected.
+inline constexpr const char* LogFilterText = "Log Files (Text Files (*.txt) (*.txt);;All Files (*.*) (*)";
+
+class LogOpening : public QObject {
+    Q_OBJECT
+
+public:
+    // Asks the user for a log file; an empty name means cancelled.
+    using LogFileChooser = std::function<QString(QWidget* parent)>;
+
+    LogOpening(QWidget* window, TelemetryState& state, TelemetryGroups& groups, FrameView& view);
+
+    // The File > Open handler: the dialog, then Open with its answer.
+    void OpenFromMenu();
+
+    // Loads the log at `path` as if it had been chosen in the dialog.
+    void Open(const QString& path);
+
+    // Tests put their own chooser in place of the dialog.
+    void SetChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The file dialog with the log filters, not insisting that the file exists.
+    static QString ChooseWithDialog(QWidget* parent);
+
+private:
+    void Load(const QString& path);
+
+    QWidget* window_;
+    TelemetryState& state_;
+    TelemetryGroups& groups_;
+    FrameView& view_;
+    LogFileChooser chooser_ = &LogOpening::ChooseWithDialog;
+};
+
+}  // namespace qire

@@ -399,7 +399,9 @@ TEST_F(WindowTest, InfoShowsOneAboutWindowWithTheVersionLine)
     EXPECT_EQ(about->windowTitle(), "Info");
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "Version 1.6    (25 January 2014)");
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "QIRE CW Telemetry Decoder");
-    EXPECT_FALSE(about->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+    const QImage picture = about->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255) << "the picture is drawn";
 
     about->close();
     QTest::qWait(0);

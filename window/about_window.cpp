@@ -9,6 +9,13 @@
 #include <QScreen>
 #include <QSvgRenderer>
 
+// The window's resources live in a static library: they must be registered
+// before first use (outside any namespace, as the macro requires).
+static void RegisterWindowResources()
+{
+    Q_INIT_RESOURCE(window);
+}
+
 namespace qire {
 namespace {
 
@@ -29,6 +36,7 @@ QLabel* MakeLinkLabel(QWidget* parent, const QString& name, const QString& text,
 
 QPixmap AboutPicture(const QSize& size)
 {
+    RegisterWindowResources();
     QPixmap picture(size);
     picture.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/qire/about.svg"));

@@ -9,7 +9,11 @@ constexpr std::string_view kRowEnd = "\r\n";
 
 void AppendCsvField(std::string& out, std::string_view field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A plain loop: find_first_of calls memchr once for every character.
+    bool quote = false;
+    for (char c : field)
+        quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+    if (!quote) {
         out += field;
         return;
     }
@@ -47,10 +51,10 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     out += ',';
     AppendCsvField(out, row.Record.Text);
     const bool decoded = row.Record.Decoded();
-    for (double value : row.Record.Value) {
+    for (std::size_t c = 0; c < ChannelCount; ++c) {
         out += ',';
         if (decoded)
-            AppendShortestNumber(out, value);
+            AppendShortestValue(out, row.Record, c);
     }
     out += kRowEnd;
 }

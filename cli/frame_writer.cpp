@@ -2,8 +2,10 @@
 
 #include "cli/csv_writer.h"
 #include "cli/json_writer.h"
+#include "decoder/beacon_line.h"
 #include "output/frame_report.h"
 
+#include <array>
 #include <charconv>
 
 namespace qire::cli {
@@ -48,6 +50,24 @@ void AppendShortestNumber(std::string& out, double value)
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     out.append(text, result.ptr);
+}
+
+void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel)
+{
+    // Formatting a double is the dearest step of a row, and a channel has
+    // only 256 values: the texts of all of them are made once.
+    using Texts = std::array<std::array<std::string, 256>, ChannelCount>;
+    static const Texts texts = [] {
+        Texts all;
+        for (int c = 0; c < ChannelCount; ++c) {
+            for (int b = 0; b < 256; ++b) {
+                std::string& text = all[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)];
+                AppendShortestNumber(text, CalibratedValue(c, b));
+            }
+        }
+        return all;
+    }();
+    out += texts[channel][record.Field[channel]];
 }
 
 std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,

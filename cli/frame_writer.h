@@ -35,6 +35,11 @@ std::string_view FrameStatusWord(FrameState state);
 // decimal point whatever the locale.
 void AppendShortestNumber(std::string& out, double value);
 
+// The same for a decoded record's value of `channel`, taken from a table
+// made once for every field value (a decoded value is always
+// CalibratedValue of its field).
+void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel);
+
 // The writer for `format`. The report format writes `decimalSeparator`.
 std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
                                              std::string_view decimalSeparator);

@@ -51,14 +51,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t& maximalPart)
     return length;
 }
 
-void AppendJsonNumber(std::string& out, double value)
-{
-    if (std::isfinite(value))
-        AppendShortestNumber(out, value);
-    else
-        out += "null";
-}
-
 std::string_view Trimmed(std::string_view label)
 {
     return label.substr(0, label.find_last_not_of(' ') + 1);
@@ -144,7 +136,7 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
             out += ',';
         out += valueKeys_[c];
         if (decoded)
-            AppendJsonNumber(out, record.Value[c]);
+            AppendShortestValue(out, record, c);
         else
             out += "null";
     }

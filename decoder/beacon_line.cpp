@@ -217,8 +217,10 @@ void FillDecoded(FrameRecord& record, const std::array<std::uint8_t, 11>& bytes)
     const CalibrationTable& calibrations = Calibrations();
     char formatted[4 + 11 * 3] = {'Q', 'I', 'R', 'E'};
     record.Value[0] = 0;
+    record.Field[0] = 0;
     for (int k = 1; k <= 11; ++k) {
         const std::uint8_t b = bytes[static_cast<std::size_t>(k - 1)];
+        record.Field[static_cast<std::size_t>(k)] = b;
         record.Value[static_cast<std::size_t>(k)] = calibrations[static_cast<std::size_t>(k)][b];
         char* at = formatted + 4 + 3 * (k - 1);
         at[0] = ' ';

@@ -21,6 +21,8 @@ enum class FrameState {
 
 struct FrameRecord {
     std::array<double, ChannelCount> Value{};
+    // The byte field each value was calibrated from (channel 0 has none: 0).
+    std::array<std::uint8_t, ChannelCount> Field{};
     std::string Text;
     FrameState State = FrameState::NotInLoad;
 

@@ -33,32 +33,51 @@ void PasteBox::DecodePastedText()
         return;
     const QScopedValueRollback guard(decoding_, true);
 
-    BreakAt(QStringLiteral("HI HI"));
-    BreakAt(QStringLiteral("HIHI"));
+    // One copy of the content serves the search and the decoding; the box
+    // is edited only where a separator is found, which typing rarely adds.
+    QString text = box_->toPlainText();
+    BreakAt(text, QStringLiteral("HI HI"));
+    BreakAt(text, QStringLiteral("HIHI"));
 
     state_.ReportPath = "temp.info";
     state_.LogPath = "temp.txt";
-    DecodePastedLines(state_, box_->toPlainText().toStdString());
+    DecodePastedLines(state_, text.toStdString());
     view_.RefreshAfterLoad();
 }
 
-void PasteBox::BreakAt(const QString& separator)
+bool PasteBox::BreakAt(QString& text, const QString& separator)
 {
-    QTextDocument* document = box_->document();
-    constexpr auto exact = QTextDocument::FindCaseSensitively;
-    QTextCursor found = document->find(separator, 0, exact);
-    if (found.isNull())
-        return;  // unchanged: the box is left alone
+    // Occurrences left to right, without overlap.
+    QList<qsizetype> found;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, at + separator.size()))
+        found.append(at);
+    if (found.isEmpty())
+        return false;  // unchanged: the box is left alone
 
-    // One undo step for all replacements. Editing through the document
-    // moves every cursor on it, the user's too, by what changed before it.
-    QTextCursor block(document);
-    block.beginEditBlock();
-    while (!found.isNull()) {
-        found.insertText(QStringLiteral("\n"));
-        found = document->find(separator, found, exact);
+    // Replaced from the last one back, so that the positions found stay
+    // valid, all in one undo step. Editing through the document moves every
+    // cursor on it, the user's too, by what changed before it.
+    QTextCursor cursor(box_->document());
+    cursor.beginEditBlock();
+    for (auto at = found.crbegin(); at != found.crend(); ++at) {
+        cursor.setPosition(static_cast<int>(*at));
+        cursor.setPosition(static_cast<int>(*at + separator.size()), QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("\n"));
     }
-    block.endEditBlock();
+    cursor.endEditBlock();
+
+    // The same replacements in the copy, in one forward pass.
+    QString replaced;
+    replaced.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at : found) {
+        replaced += QStringView(text).mid(from, at - from);
+        replaced += QLatin1Char('\n');
+        from = at + separator.size();
+    }
+    replaced += QStringView(text).mid(from);
+    text = std::move(replaced);
+    return true;
 }
 
 }  // namespace qire

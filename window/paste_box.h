@@ -7,6 +7,7 @@
 #include "decoder/frame_store.h"
 
 #include <QObject>
+#include <QString>
 
 QT_BEGIN_NAMESPACE
 class QPlainTextEdit;
@@ -28,9 +29,11 @@ public:
     void DecodePastedText();
 
 private:
-    // Replaces every `separator` in the box by a line break, in place, so
-    // that the user's cursor, selection and scroll position follow the edit.
-    void BreakAt(const QString& separator);
+    // Replaces every `separator` in `text`, the box's content, by a line
+    // break, in the box itself so that the user's cursor, selection and
+    // scroll position follow the edit. Returns whether anything changed;
+    // `text` is then the new content.
+    bool BreakAt(QString& text, const QString& separator);
 
     TelemetryState& state_;
     FrameView& view_;

@@ -1,0 +1,31 @@
+// qire-startup: the window program's start, timed from outside. It starts
+// as qire does, opens the log named on its command line, and ends as soon as
+// the first frame is shown.
+#include "decoder/frame_store.h"
+#include "window/log_opening.h"
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qire-startup LOG\n");
+        return 2;
+    }
+    qire::TelemetryState state;
+    qire::MainWindow window(state);
+    window.show();
+    window.Logs().Open(QString::fromLocal8Bit(argv[1]));
+    // Once the event loop has painted the window with the frame, stop.
+    QTimer::singleShot(0, &window, [&] {
+        const auto* position = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+        QCoreApplication::exit(position != nullptr && position->text().startsWith("#1 /") ? 0 : 1);
+    });
+    return QApplication::exec();
+}

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size < 64 * 1024 && (fromFile.ImagePath != fromText.ImagePath ||
                                  fromFile.ShowPictureButton != fromText.ShowPictureButton))
             std::abort();
+        std::remove(path.c_str());
     }
     return 0;
 }

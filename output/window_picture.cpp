@@ -1,29 +1,27 @@
 #include "output/window_picture.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace qire {
 
 WriteResult SaveWindowPicture(const QImage& picture, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, "Cannot save " + QDir::toNativeSeparators(path).toStdString() + ": " +
-                           file.errorString().toStdString()};
-    if (!picture.save(&file, "BMP")) {
-        file.cancelWriting();
-        return {false, "Cannot save " + QDir::toNativeSeparators(path).toStdString() + ": " +
-                           (file.error() != QFileDevice::NoError ? file.errorString().toStdString()
-                                                                 : std::string("the picture could not be encoded"))};
-    }
-    if (!file.commit())
-        return {false, "Cannot save " + QDir::toNativeSeparators(path).toStdString() + ": " +
-                           file.errorString().toStdString()};
-    return {};
+    // Encoded in memory, then written all or nothing by the writer of the
+    // report. QSaveFile would not do: a short write on a full disk can be
+    // committed as a whole file, and a failed one reports "Unknown error".
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "BMP"))
+        return {false, "Cannot save " + QDir::toNativeSeparators(path).toStdString() +
+                           ": the picture could not be encoded"};
+    return WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                               std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())));
 }
 
 QStringList ConverterArguments(const QString& pictureName)

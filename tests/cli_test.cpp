@@ -15,8 +15,11 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace qire::cli {
 namespace {
@@ -466,6 +469,61 @@ TEST_F(CliFiles, UnreadableDirectoryIsReportedAndTheNextFileDecoded)
     EXPECT_EQ(r.status, ExitFailure);
     EXPECT_EQ(r.err, "qire-decode: " + dir_.string() + ": Is a directory\n");
     EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}}));
+}
+
+// A script's process substitution, <(...), hands over a fifo: it is read
+// like a file, as the writer writes it. (A fifo that no one ever opens for
+// writing waits for a writer, as with any program that reads files.)
+TEST_F(CliFiles, FifoIsReadAsItsWriterWritesIt)
+{
+    const std::string fifo = Path("pass.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << ReadFile(kSample); });
+    const RunResult r = RunCli({fifo, kSample});
+    writer.join();
+    EXPECT_EQ(r.status, ExitOk);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(FileRuns(r.out), (Runs{{fifo, kSampleFrames}, {kSample, kSampleFrames}}));
+}
+
+// Binary and NUL bytes are text like any other: lines without the marker are
+// passed over, a NUL in place of a sign garbles its frame, and each output
+// format stays well formed.
+TEST_F(CliFiles, BinaryFileWithNulBytes)
+{
+    std::string junk;
+    for (int b = 0; b < 256; ++b)
+        junk += static_cast<char>(b);
+    const std::string nulForSign("QIRE 89 CF AD 91 48 2\0 2E A0 50 B4 E2", 37);
+    const std::string log = Write("binary.log", junk + "\n" + nulForSign + "\r\n" + std::string(4, '\0') + "\r\n" +
+                                                    "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\n" + junk);
+    const RunResult csv = RunCli({log});
+    EXPECT_EQ(csv.status, ExitOk);
+    EXPECT_EQ(CsvRow(csv.out, 1),
+              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,");
+    EXPECT_TRUE(
+        CsvRow(csv.out, 2).starts_with(log + ",2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,"));
+    EXPECT_EQ(CsvRow(csv.out, 3), "");
+
+    const RunResult json = RunCli({"--format", "json", log});
+    const auto lines = Split(json.out, "\n");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_TRUE(JsonChecker::IsValid(line)) << line;
+}
+
+// A line without end is held until it ends: one row for the whole of it.
+TEST_F(CliFiles, MegabyteLineWithoutLineBreakIsOneRow)
+{
+    std::string line;
+    for (int i = 0; i < 25000; ++i)
+        line += "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI ";
+    const RunResult r = RunCli({Write("endless.log", line)});
+    EXPECT_EQ(r.status, ExitOk);
+    const std::string row = CsvRow(r.out, 1);
+    EXPECT_TRUE(row.starts_with(Path("endless.log") + ",1,incomplete,QIRE89CFAD91482D2EA050B4E2QIRE89CFAD"));
+    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 12);
+    EXPECT_EQ(CsvRow(r.out, 2), "");
 }
 
 TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)

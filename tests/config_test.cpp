@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -71,11 +73,15 @@ TEST_F(ConfigFileTest, ReadsTheFile)
     EXPECT_FALSE(settings_.ShowPictureButton);
 }
 
-TEST_F(ConfigFileTest, MissingFileOrDirectoryChangesNothing)
+// A fifo with no writer would block a blocking open for ever: it is not
+// read at all, like a directory.
+TEST_F(ConfigFileTest, MissingFileDirectoryOrFifoChangesNothing)
 {
     ReadConfig((dir_ / "conf.ini").string(), settings_);
     fs::create_directory(dir_ / "dir.ini");
     ReadConfig((dir_ / "dir.ini").string(), settings_);
+    ASSERT_EQ(mkfifo((dir_ / "fifo.ini").c_str(), 0600), 0);
+    ReadConfig((dir_ / "fifo.ini").string(), settings_);
     EXPECT_EQ(settings_.ImagePath, "/prog/");
     EXPECT_TRUE(settings_.ShowPictureButton);
 }
@@ -93,6 +99,22 @@ TEST_F(ConfigFileTest, BinaryAndOverlongLinesAreSkipped)
     ReadConfig((dir_ / "conf.ini").string(), settings_);
     EXPECT_EQ(settings_.ImagePath, "/short/");
     EXPECT_FALSE(settings_.ShowPictureButton);
+}
+
+// A huge file is read to its end in pieces: the last setting still wins.
+TEST_F(ConfigFileTest, HugeFileIsReadToItsEnd)
+{
+    {
+        std::ofstream out(dir_ / "conf.ini", std::ios::binary);
+        out << "SCREENSHOT=NO\r\n";
+        for (int i = 0; i < 100000; ++i)
+            out << "IMAGE_PATH=/pictures/" << i << "\r\n# a comment line of some length\r\n";
+        out << "SCREENSHOT=YES";
+    }
+    ASSERT_GT(fs::file_size(dir_ / "conf.ini"), 5u << 20);
+    ReadConfig((dir_ / "conf.ini").string(), settings_);
+    EXPECT_EQ(settings_.ImagePath, "/pictures/99999/");
+    EXPECT_TRUE(settings_.ShowPictureButton);
 }
 
 }  // namespace

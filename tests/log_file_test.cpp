@@ -138,6 +138,8 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
     mkfifo((dir_ / "pipe.txt").c_str(), 0600);
     const std::string readable = Write("pass2.txt", kFrame2);
     fs::create_directory(dir_ / "pass2.info");  // the report cannot replace a directory
+    // A regular file whose every read fails: this process's memory at address 0.
+    fs::create_symlink("/proc/self/mem", dir_ / "unreadable.txt");
 
     struct Failure {
         std::string path;
@@ -148,6 +150,7 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
         {(dir_ / "folder.txt").string(), "Is a directory"},
         {(dir_ / "pipe.txt").string(), "not a regular file"},
         {readable, "pass2.info"},
+        {(dir_ / "unreadable.txt").string(), "Input/output error"},
     };
     for (const Failure& f : failures) {
         const LoadResult result = LoadLogFile(state_, f.path);
@@ -166,6 +169,66 @@ TEST_F(LogFileTest, LogIsNeverWritten)
     ASSERT_TRUE(LoadLogFile(state_, log));
     EXPECT_EQ(Read(log), content);
     EXPECT_EQ(state_.ReportPath, log + ".info");
+}
+
+// A report name that leads to the log through a link: the report replaces
+// the link, the log keeps every byte.
+TEST_F(LogFileTest, ReportNameLinkedToTheLogReplacesTheLinkNotTheLog)
+{
+    const std::string content = std::string(kFrame1) + "\r\n" + kFrame2 + "\r\n";
+    for (const bool symbolic : {true, false}) {
+        const std::string log = Write("pass1.txt", content);
+        fs::remove(dir_ / "pass1.info");
+        if (symbolic)
+            fs::create_symlink(log, dir_ / "pass1.info");
+        else
+            fs::create_hard_link(log, dir_ / "pass1.info");
+
+        ASSERT_TRUE(LoadLogFile(state_, log)) << (symbolic ? "symbolic" : "hard") << " link";
+        EXPECT_EQ(Read(log), content);
+        EXPECT_EQ(Read(state_.ReportPath), ProvisionalReportHeader());
+        EXPECT_EQ(state_.FrameCount, 2);
+    }
+}
+
+// Binary bytes and NUL bytes are text like any other: lines without the
+// marker are passed over, and a NUL read in place of a sign garbles its frame.
+TEST_F(LogFileTest, BinaryAndNulBytesAroundFrames)
+{
+    std::string junk;
+    for (int b = 0; b < 256; ++b)
+        junk += static_cast<char>(b);
+    const std::string nulForSign("QIRE 89 CF AD 91 48 2\0 2E A0 50 B4 E2", 37);
+    const std::string content = junk + "\r\n" + kFrame1 + "\r\n" + nulForSign + "\n" + std::string(3, '\0') + "\n" +
+                                std::string(junk.rbegin(), junk.rend()) + "\n" + kFrame2;
+    const std::string log = Write("binary.txt", content);
+
+    ASSERT_TRUE(LoadLogFile(state_, log));
+    EXPECT_EQ(state_.FrameCount, 3);
+    EXPECT_TRUE(state_.FrameStore(1).Decoded());
+    EXPECT_EQ(state_.FrameStore(2).State, FrameState::Garbled);
+    EXPECT_EQ(state_.FrameStore(2).Text, std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26));
+    EXPECT_TRUE(state_.FrameStore(3).Decoded());
+    EXPECT_EQ(Read(log), content);
+}
+
+// A whole pass without a single line break is one line: one frame marker,
+// not decoded, holding everything that was received; the next line decodes.
+TEST_F(LogFileTest, MegabyteLineWithoutLineBreakIsOneIncompleteFrame)
+{
+    constexpr int kFrames = 25000;  // about 1.3 MB
+    std::string line;
+    for (int i = 0; i < kFrames; ++i)
+        line += std::string(kFrame1) + " HIHI ";
+    ASSERT_TRUE(LoadLogFile(state_, Write("endless.txt", line + "\n" + kFrame2)));
+
+    EXPECT_EQ(state_.FrameCount, 2);
+    EXPECT_EQ(state_.FrameStore(1).State, FrameState::Incomplete);
+    std::string received;
+    for (int i = 0; i < kFrames; ++i)
+        received += "QIRE89CFAD91482D2EA050B4E2";
+    EXPECT_EQ(state_.FrameStore(1).Text, received);
+    EXPECT_TRUE(state_.FrameStore(2).Decoded());
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include "window/picture_export.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -21,6 +25,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace qire::test {
 namespace {
@@ -147,6 +155,7 @@ TEST_P(LogFailureTest, SaysWhyAndKeepsTheLastGoodLoad)
     const QString report = WorkDir() + "/logs/pass1.info";
     const QByteArray reportBefore = ReadFile(report);
     QDir().mkpath(WorkDir() + "/logs/folder.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(WorkDir() + "/logs/pipe.txt").constData(), 0600), 0);
     Log("locked.txt", kFrame2);
     QDir().mkpath(WorkDir() + "/logs/locked.info");
 
@@ -169,11 +178,88 @@ TEST_P(LogFailureTest, SaysWhyAndKeepsTheLastGoodLoad)
 const FailureCase kFailureCases[] = {
     {"MissingFile", "missing.txt", "No such file or directory"},
     {"Directory", "folder.txt", "Is a directory"},
+    {"Fifo", "pipe.txt", "not a regular file"},
     {"UnwritableReport", "locked.txt", "locked.info"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, LogFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ChangedFileCase {
+    const char* name;
+    const char* log;  // chosen in the dialog; pass1.txt is the last good load's own log
+    // What happens to the chosen log between the dialog and the read.
+    void (*change)(const QString& log);
+    const char* reason;
+
+    friend void PrintTo(const ChangedFileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LogChangedAfterDialogTest : public LogWindowTest, public ::testing::WithParamInterface<ChangedFileCase> {
+protected:
+    QList<QPointF> ChartPoints() const
+    {
+        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>("MSChart1").chart()->series().value(0));
+        return series != nullptr ? series->points() : QList<QPointF>();
+    }
+};
+
+// The file was there when the user chose it and is gone or unreadable when
+// it is read: the load fails with the reason, and the window, its chart and
+// its report stay those of the last good load.
+TEST_P(LogChangedAfterDialogTest, LoadFailsAndTheLastGoodLoadStays)
+{
+    LoadThreeFrames();
+    const QString report = WorkDir() + "/logs/pass1.info";
+    const QByteArray reportBefore = ReadFile(report);
+    const QList<QPointF> pointsBefore = ChartPoints();
+    ASSERT_EQ(pointsBefore.size(), 2);
+    const QString log = Log(GetParam().log, kFrame2 + "\r\n");
+
+    MessageBoxSeen box;
+    CloseNextMessageBox(box);
+    window->Logs().SetChooser([log](QWidget*) {
+        GetParam().change(log);
+        return log;
+    });
+    window->findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
+
+    ASSERT_TRUE(box.seen);
+    EXPECT_TRUE(box.text.contains(log)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(GetParam().reason)) << box.text.toStdString();
+    EXPECT_EQ(StatusLine(), box.text);
+    EXPECT_EQ(state.FrameCount, 3);
+    EXPECT_EQ(Position(), "#3 / 3");
+    EXPECT_EQ(Box("Text1", 1).text(), "0.02");
+    EXPECT_EQ(ChartPoints(), pointsBefore);
+    EXPECT_EQ(QString::fromStdString(state.ReportPath), report);
+    EXPECT_EQ(ReadFile(report), reportBefore);
+}
+
+void Delete(const QString& log)
+{
+    QFile::remove(log);
+}
+
+// Every read of this process's memory at address 0 fails.
+void MakeUnreadable(const QString& log)
+{
+    QFile::remove(log);
+    QFile::link(QStringLiteral("/proc/self/mem"), log);
+}
+
+const ChangedFileCase kChangedFileCases[] = {
+    {"Deleted", "pass2.txt", &Delete, "No such file or directory"},
+    {"BecomesUnreadable", "pass2.txt", &MakeUnreadable, "Input/output error"},
+    // The report beside it gets the header of the new load before the read
+    // fails: the last good load's frame is written back over it.
+    {"ReopenedLogBecomesUnreadable", "pass1.txt", &MakeUnreadable, "Input/output error"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, LogChangedAfterDialogTest, ::testing::ValuesIn(kChangedFileCases),
+                         [](const ::testing::TestParamInfo<ChangedFileCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -353,6 +439,73 @@ TEST_F(PictureTest, PictureThatCannotBeSavedSaysSo)
     EXPECT_EQ(StatusLine(), box.text);
     EXPECT_FALSE(QFile::exists(WorkDir() + "/fake/args.txt")) << "no converter for a picture not saved";
 }
+
+struct PictureFailureCase {
+    const char* name;
+    bool folderFull;  // otherwise the picture's name is taken by a directory
+    const char* reason;
+
+    friend void PrintTo(const PictureFailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PictureNotSavedTest : public PictureTest, public ::testing::WithParamInterface<PictureFailureCase> {};
+
+// A picture that cannot be written says why, starts no converter, and leaves
+// an earlier picture of the same name whole. A full folder is a file size
+// limit here, which binds root too.
+TEST_P(PictureNotSavedTest, SaysWhyAndKeepsTheEarlierPicture)
+{
+    UsePath(FakeConverter() + ":" + QString::fromLocal8Bit(oldPath_));
+    state.ImagePath = QFile::encodeName(WorkDir() + "/pics/").toStdString();
+    QDir().mkpath(WorkDir() + "/pics");
+    const QString picture = WorkDir() + "/pics/qire_27012014.bmp";
+    QByteArray before;
+    if (GetParam().folderFull) {
+        ClickS();
+        before = ReadFile(picture);
+        ASSERT_GT(before.size(), 100000);
+        // The converter of this first picture is done before the limit is set.
+        ASSERT_FALSE(WaitForLines(WorkDir() + "/fake/args.txt").isEmpty());
+    } else {
+        QDir().mkpath(picture);
+    }
+
+    MessageBoxSeen box;
+    CloseNextMessageBox(box);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (GetParam().folderFull) {
+        rlimit small = saved;
+        small.rlim_cur = 100000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ClickS();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(box.seen);
+    EXPECT_TRUE(box.text.startsWith("Cannot write " + picture + ": ")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(GetParam().reason)) << box.text.toStdString();
+    EXPECT_EQ(StatusLine(), box.text) << "the converter is not started";
+    if (GetParam().folderFull)
+        EXPECT_EQ(ReadFile(picture), before);
+    else
+        EXPECT_TRUE(QFileInfo(picture).isDir());
+    EXPECT_EQ(QDir(WorkDir() + "/pics").entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"qire_27012014.bmp"})
+        << "no temporary file left";
+}
+
+const PictureFailureCase kPictureFailureCases[] = {
+    {"FolderFull", true, "File too large"},
+    {"NameTakenByADirectory", false, "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureNotSavedTest, ::testing::ValuesIn(kPictureFailureCases),
+                         [](const ::testing::TestParamInfo<PictureFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Our own converter, beside the program: the PNG of the window, its grey
 // transparent, at most 256 colours, the BMP gone.

@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include <bitset>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace qire::test {
 namespace {
@@ -170,6 +173,31 @@ TEST_F(FrameViewTest, UnwritableReportLeavesTheWindowWorkingWithTheReasonShown)
     StepNavigator(-1);
     EXPECT_EQ(StatusLine(), QString());
     EXPECT_TRUE(Report().contains("(" + Binary(1).toLatin1() + ")"));
+}
+
+// A report write that fails part way (a full disk; here the file size
+// limit, which binds root too) leaves the previous report whole.
+TEST_F(FrameViewTest, ReportThatCannotBeWrittenWholeKeepsThePreviousOne)
+{
+    Paste(PassText(2));
+    const QByteArray first = Report();
+    ASSERT_TRUE(first.contains("(" + Binary(1).toLatin1() + ")"));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    StepNavigator(1);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(Position(), "#2 / 2");
+    EXPECT_EQ(Box("Text1", 5).text(), Binary(2));
+    EXPECT_EQ(StatusLine(), "Cannot write temp.info: File too large");
+    EXPECT_EQ(Report(), first);
+    EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{"temp.info"}) << "no temporary file left";
 }
 
 struct MailboxCase {

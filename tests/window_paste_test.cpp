@@ -62,6 +62,31 @@ TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
     EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
 }
 
+// A megabyte pasted at once: every frame is counted, the first 100 kept, and
+// the window takes the next input as soon as the decoding has ended.
+TEST_F(PasteTest, MegabytePasteIsDecodedAndTheWindowAnswersAgain)
+{
+    QString text;
+    int frames = 0;
+    while (text.size() < (1 << 20)) {
+        text += "DE QX0TLM ";
+        for (int k = 0; k < 4; ++k)
+            text += FrameLine(++frames) + " HI HI ";
+        text += '\n';
+    }
+    Paste(text);
+
+    EXPECT_EQ(state.FrameCount, frames);
+    EXPECT_EQ(state.KeptFrameCount(), 100);
+    EXPECT_EQ(Position(), QStringLiteral("#1 / %1").arg(frames));
+    EXPECT_EQ(StatusLine(), QStringLiteral("%1 frames found, the first 100 are kept").arg(frames));
+    EXPECT_EQ(Box("Text1", 5).text(), "00000001");
+
+    EmptyPasteBox();
+    EXPECT_EQ(PasteBox().toPlainText(), "");
+    EXPECT_EQ(state.FrameCount, 0);
+}
+
 // Typing in a box that the program rewrites: the cursor must stay where the
 // user types, moved only by the line breaks put in before it.
 struct TypingCase {

@@ -22,3 +22,8 @@ gtest_discover_tests(window_tests
   DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
 )
+
+# One bad input through the real window, offscreen: bench/hostile measures
+# it (time to answer again, peak memory). Not a test of its own.
+add_executable(hostile_probe hostile_probe.cpp)
+target_link_libraries(hostile_probe PRIVATE qire_window Qt6::Test)

@@ -3,6 +3,8 @@
 // and JSON escaping.
 #include "cli/decode_run.h"
 
+#include "example_report.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ namespace qire::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kExampleReport;
 
 const std::string kSample = QIRE_SAMPLES_DIR "/pass-2026-11-30.log";
 constexpr int kSampleFrames = 31;
@@ -359,30 +362,6 @@ TEST(CliSampleJson, EveryLineIsOneValidObject)
     for (const std::string& line : lines)
         EXPECT_TRUE(JsonChecker::IsValid(line)) << line;
 }
-
-constexpr std::string_view kExampleReport =
-    "DTMF Command       : 0.00 \r\n"
-    "3.3 Volts          : 3.31 V\r\n"
-    "5 Volts            : 5.00 V\r\n"
-    "Battery Voltage    : 4.18 V\r\n"
-    "Main Bus Voltage   : 5.25 V\r\n"
-    "Temp Comm Board    : 19.12 \u00B0C\r\n"
-    "Temp Battery       : 21.06 \u00B0C\r\n"
-    "Battery Current    : 349.16 mA\r\n"
-    "144 MHz S-Meter    : -107.82 dBm\r\n"
-    "1.2 GHz S-Meter    : -113.20 dBm\r\n"
-    "\r\n"
-    "- Satellite Status   (01001000) ---  | - FET Status  (11100010) ----------\r\n"
-    "\r\n"
-    "Satellite Mode     : FLIGHT     | APD3.3A            : ON       \r\n"
-    "USB Enable         : ENABLED    | APD3.3B            : ON       \r\n"
-    "RX Mutual Monitor  : DISABLED   | APD Main           : ON       \r\n"
-    "TX Mutual Monitor  : DISABLED   | DAQ                : OFF      \r\n"
-    "Antenna Deployment : DEPLOYED   | PDA                : OFF      \r\n"
-    "DTMF Permission    : DISABLED   | TH-59 (1.2 GHz Up) : OFF      \r\n"
-    "Digipeater Mode    : DIGI OFF   | CW (430MHz Beacon) : ON       \r\n"
-    "                                | DJ-C5 (430MHz FM)  : OFF      \r\n"
-    "\r\n";
 
 TEST(CliReport, EachFrameAsItsReportFileWouldHoldIt)
 {

@@ -1,6 +1,8 @@
 // The settings file: line rules, keys, case, and files that cannot be read.
 #include "input/config_file.h"
 
+#include "temp_dir_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -50,18 +52,8 @@ const ConfigCase kConfigCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, ConfigTextTest, testing::ValuesIn(kConfigCases),
                          [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
-class ConfigFileTest : public testing::Test {
+class ConfigFileTest : public test::TempDirTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("qire-config-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
     ConfigSettings settings_{"/prog/", true};
 };
 

@@ -4,18 +4,22 @@
 #include "output/frame_report.h"
 #include "output/report_file.h"
 
+#include "example_report.h"
+#include "file_size_limit.h"
+#include "temp_dir_fixture.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace qire {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kExampleFrame;
+using test::kExampleReport;
 
 ChannelTable Channels()
 {
@@ -39,33 +43,9 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-const char* const kExampleReport =
-    "DTMF Command       : 0.00 \r\n"
-    "3.3 Volts          : 3.31 V\r\n"
-    "5 Volts            : 5.00 V\r\n"
-    "Battery Voltage    : 4.18 V\r\n"
-    "Main Bus Voltage   : 5.25 V\r\n"
-    "Temp Comm Board    : 19.12 \u00B0C\r\n"
-    "Temp Battery       : 21.06 \u00B0C\r\n"
-    "Battery Current    : 349.16 mA\r\n"
-    "144 MHz S-Meter    : -107.82 dBm\r\n"
-    "1.2 GHz S-Meter    : -113.20 dBm\r\n"
-    "\r\n"
-    "- Satellite Status   (01001000) ---  | - FET Status  (11100010) ----------\r\n"
-    "\r\n"
-    "Satellite Mode     : FLIGHT     | APD3.3A            : ON       \r\n"
-    "USB Enable         : ENABLED    | APD3.3B            : ON       \r\n"
-    "RX Mutual Monitor  : DISABLED   | APD Main           : ON       \r\n"
-    "TX Mutual Monitor  : DISABLED   | DAQ                : OFF      \r\n"
-    "Antenna Deployment : DEPLOYED   | PDA                : OFF      \r\n"
-    "DTMF Permission    : DISABLED   | TH-59 (1.2 GHz Up) : OFF      \r\n"
-    "Digipeater Mode    : DIGI OFF   | CW (430MHz Beacon) : ON       \r\n"
-    "                                | DJ-C5 (430MHz FM)  : OFF      \r\n"
-    "\r\n";
-
 TEST(FrameReport, ExampleFrameByteForByte)
 {
-    const FrameRecord record = Decode("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2");
+    const FrameRecord record = Decode(kExampleFrame.data());
     EXPECT_EQ(FrameReportText(Channels(), record, 1, "."), kExampleReport);
 }
 
@@ -84,19 +64,8 @@ TEST(FrameReport, FrameNotDecodedIsOneLine)
               "Frame 2 is garbled: QIRE008AD091867F955C481TE0\r\n");
 }
 
-class ReportFileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("qire-report-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path dir_;
-};
+using ReportFileTest = test::TempDirTest;
 
 TEST_F(ReportFileTest, ReplacesTheWholeFile)
 {
@@ -130,15 +99,11 @@ TEST_F(ReportFileTest, FailedWriteKeepsThePreviousReport)
     const fs::path path = dir_ / "pass1.info";
     ASSERT_TRUE(WriteFrameReport(path.string(), kExampleReport));
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const WriteResult result = WriteFrameReport(path.string(), std::string(1000, 'y'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    WriteResult result;
+    {
+        const test::FileSizeLimit limit;
+        result = WriteFrameReport(path.string(), std::string(1000, 'y'));
+    }
 
     EXPECT_FALSE(result);
     EXPECT_EQ(ReadFile(path), kExampleReport);

@@ -2,6 +2,8 @@
 // the last good load.
 #include "input/log_file.h"
 
+#include "temp_dir_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,17 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ReportPathTest, testing::ValuesIn(kReportPathCas
 const char* kFrame1 = "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2";
 const char* kFrame2 = "QIRE 01 02 03 04 05 06 07 08 09 0A 0B";
 
-class LogFileTest : public testing::Test {
+class LogFileTest : public test::TempDirTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("qire-log-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Write(const char* name, const std::string& content)
     {
         const fs::path path = dir_ / name;
@@ -87,7 +80,6 @@ protected:
         EXPECT_EQ(state_.ReportPath, (dir_ / "good.info").string());
     }
 
-    fs::path dir_;
     TelemetryState state_;
 };
 

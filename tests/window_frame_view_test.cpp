@@ -1,5 +1,6 @@
 // The frame view: values and flags of the shown frame, the navigator and
 // position box, the status line, and the report that follows the display.
+#include "file_size_limit.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -11,9 +12,7 @@
 #include <QTest>
 
 #include <bitset>
-#include <csignal>
 
-#include <sys/resource.h>
 
 namespace qire::test {
 namespace {
@@ -183,15 +182,10 @@ TEST_F(FrameViewTest, ReportThatCannotBeWrittenWholeKeepsThePreviousOne)
     const QByteArray first = Report();
     ASSERT_TRUE(first.contains("(" + Binary(1).toLatin1() + ")"));
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    StepNavigator(1);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit;
+        StepNavigator(1);
+    }
 
     EXPECT_EQ(Position(), "#2 / 2");
     EXPECT_EQ(Box("Text1", 5).text(), Binary(2));

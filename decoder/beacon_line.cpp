@@ -78,8 +78,9 @@ std::pair<std::size_t, std::size_t> ProtectedDeStarts(const std::string& text)
     }
     if (first == std::string::npos)
         return {1, 0};
-    // "DE" at s touches [first, last] when s + 1 >= first and s <= last.
-    return {first == 0 ? 0 : first - 1, last};
+    // "DE" at s touches [first, last] when s + 1 >= first and s <= last
+    // (first lies after the marker, so first - 1 does not wrap).
+    return {first - 1, last};
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ QString FindConverter(const QString& programDir)
     const QString onPath = QStandardPaths::findExecutable("nconvert");
     if (!onPath.isEmpty())
         return onPath;
-    return QStandardPaths::findExecutable("nconvert", {programDir});
+    // Built: beside the program. Installed: in the program's own folder
+    // under libexec.
+    return QStandardPaths::findExecutable(
+        "nconvert", {programDir, QDir::cleanPath(programDir + "/" QIRE_INSTALLED_CONVERTER_DIR)});
 }
 
 bool StartConverter(const QString& pictureName, const QString& programDir)

@@ -1,34 +1,5 @@
 # The command-line decoder: in-process end-to-end tests, and smoke tests of
 # the built qire-decode.
-#
-# The smoke tests run this file as a script (cmake -P) with PROGRAM,
-# EXPECT_STATUS and EXPECT_OUTPUT set and the program's arguments after the
-# script's name: it runs the program once and checks the exit status and that
-# standard output matches the regular expression.
-if(CMAKE_SCRIPT_MODE_FILE)
-  # The program's arguments are those after "-P <this file>".
-  set(args "")
-  set(state options)
-  math(EXPR last "${CMAKE_ARGC} - 1")
-  foreach(i RANGE ${last})
-    if(state STREQUAL "arguments")
-      list(APPEND args "${CMAKE_ARGV${i}}")
-    elseif(state STREQUAL "script")
-      set(state arguments)
-    elseif(CMAKE_ARGV${i} STREQUAL "-P")
-      set(state script)
-    endif()
-  endforeach()
-  execute_process(COMMAND "${PROGRAM}" ${args}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status STREQUAL EXPECT_STATUS)
-    message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}\nstderr: ${err}")
-  endif()
-  if(NOT out MATCHES "${EXPECT_OUTPUT}")
-    message(FATAL_ERROR "output does not match '${EXPECT_OUTPUT}':\n${out}")
-  endif()
-  return()
-endif()
 
 add_executable(cli_tests cli_test.cpp)
 target_link_libraries(cli_tests PRIVATE qire_cli GTest::gtest_main)
@@ -36,9 +7,7 @@ target_compile_definitions(cli_tests PRIVATE QIRE_SAMPLES_DIR="${PROJECT_SOURCE_
 gtest_discover_tests(cli_tests TEST_PREFIX "cli." DISCOVERY_TIMEOUT 60)
 
 function(qire_decode_smoke_test name status output)
-  add_test(NAME cli.binary.${name}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qire-decode> -DEXPECT_STATUS=${status}
-            "-DEXPECT_OUTPUT=${output}" -P ${CMAKE_CURRENT_LIST_FILE} ${ARGN})
+  qire_smoke_test(cli.binary.${name} $<TARGET_FILE:qire-decode> ${status} "${output}" ${ARGN})
 endfunction()
 
 qire_decode_smoke_test(help 0 "^Usage: qire-decode \\[--format csv\\|report\\|json\\]" --help)

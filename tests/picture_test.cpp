@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -81,6 +82,29 @@ TEST(WindowPicture, MissingConverterIsReported)
     qputenv("PATH", QFile::encodeName(empty.path()));
     EXPECT_TRUE(FindConverter(empty.path()).isEmpty());
     EXPECT_FALSE(StartConverter("/tmp/qire_x.bmp", empty.path()));
+    qputenv("PATH", oldPath);
+}
+
+// Beside the program in a build, in libexec/qire when installed; the PATH
+// (empty here) comes first.
+TEST(WindowPicture, ConverterIsFoundBesideTheProgramAndWhereInstalled)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    for (const QString& place : {QStringLiteral("build/app"), QStringLiteral("usr/libexec/qire")}) {
+        QTemporaryDir root;
+        ASSERT_TRUE(QDir(root.path()).mkpath(place));
+        ASSERT_TRUE(QDir(root.path()).mkpath("usr/bin"));
+        const QString converter = root.filePath(place + "/nconvert");
+        QFile file(converter);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        const QString programDir = root.filePath(place == "build/app" ? "build/app" : "usr/bin");
+        EXPECT_EQ(QFileInfo(FindConverter(programDir)).canonicalFilePath(), QFileInfo(converter).canonicalFilePath())
+            << place.toStdString();
+    }
     qputenv("PATH", oldPath);
 }
 

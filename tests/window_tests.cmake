@@ -27,3 +27,11 @@ gtest_discover_tests(window_tests
 # it (time to answer again, peak memory). Not a test of its own.
 add_executable(hostile_probe hostile_probe.cpp)
 target_link_libraries(hostile_probe PRIVATE qire_window Qt6::Test)
+
+# The real window program's command line (no window is shown for these).
+set(QIRE_SMOKE_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+qire_smoke_test(window.binary.help $<TARGET_FILE:qire> 0 "^Usage: [^\n]*qire \\[options\\] \\[log\\]\n" --help)
+qire_smoke_test(window.binary.version $<TARGET_FILE:qire> 0 "^qire ${PROJECT_VERSION}\n$" --version)
+qire_smoke_test(window.binary.two_logs $<TARGET_FILE:qire> 2 "^$" a.log b.log)
+qire_smoke_test(window.binary.bad_option $<TARGET_FILE:qire> 2 "^$" --bogus)
+unset(QIRE_SMOKE_ENVIRONMENT)

@@ -1,0 +1,56 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace qire {
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("qire",
+        "Decodes the telemetry frames of the QIRE CW beacon from text written down\n"
+        "by a Morse reader: pasted into the window or opened as a log file."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("log"),
+        QCoreApplication::translate("qire", "A beacon log to open at start-up, as File > Open would."),
+        QStringLiteral("[log]"));
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.Do = CommandLine::Action::Error;
+        result.Text = parser.errorText();
+    } else if (parser.isSet(help)) {
+        result.Do = CommandLine::Action::Help;
+        result.Text = parser.helpText();
+    } else if (parser.isSet(version)) {
+        result.Do = CommandLine::Action::Version;
+        result.Text = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
+    } else if (parser.positionalArguments().size() > 1) {
+        result.Do = CommandLine::Action::Error;
+        result.Text = QCoreApplication::translate("qire", "Only one log can be opened at start-up; %n were given.",
+            nullptr, int(parser.positionalArguments().size()));
+    } else if (!parser.positionalArguments().isEmpty()) {
+        result.Log = parser.positionalArguments().constFirst();
+    }
+    return result;
+}
+
+bool AsksHelpOrVersion(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            return false;
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(arg, option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qire

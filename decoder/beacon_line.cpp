@@ -1,11 +1,14 @@
 #include "decoder/beacon_line.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace qire {
 namespace {
 
 constexpr std::string_view kMarker = "QIRE";
+constexpr std::string_view kCallsign = "QX0TLM";
 // Non-blank characters after the marker that hold the eleven byte fields.
 constexpr int kFieldCharacters = 22;
 
@@ -32,9 +35,12 @@ int HexDigit(char c)
 
 // Removes every occurrence of `word` from `text` in one left-to-right pass.
 // Matching reads only the part not yet written back, so characters brought
-// together by a removal are not searched again. Occurrences starting in
-// [keepFrom, keepTo] stay.
-void RemoveWord(std::string& text, std::string_view word, std::size_t keepFrom = 1, std::size_t keepTo = 0)
+// together by a removal are not searched again. An occurrence starting at
+// `read` (a position in the text as it was before the pass) stays when
+// keep(read) is true; each removal's position in the result is passed to
+// removedAt.
+template <class Keep, class RemovedAt>
+void RemoveWord(std::string& text, std::string_view word, Keep keep, RemovedAt removedAt)
 {
     const std::size_t size = text.size();
     const std::size_t len = word.size();
@@ -45,10 +51,11 @@ void RemoveWord(std::string& text, std::string_view word, std::size_t keepFrom =
     std::size_t read = 0;
     while (read < size) {
         if (data[read] == word[0] && size - read >= len && std::string_view(data + read, len) == word) {
-            if (read >= keepFrom && read <= keepTo) {
+            if (keep(read)) {
                 for (std::size_t i = 0; i < len; ++i)
                     data[write++] = data[read++];
             } else {
+                removedAt(write);
                 read += len;
             }
         } else {
@@ -58,13 +65,15 @@ void RemoveWord(std::string& text, std::string_view word, std::size_t keepFrom =
     text.resize(write);
 }
 
-// Start positions of a "DE" that touches one of the field characters after
-// the first marker: [from, to]. Returns an empty range when there is no marker.
-std::pair<std::size_t, std::size_t> ProtectedDeStarts(const std::string& text)
+void RemoveWord(std::string& text, std::string_view word)
 {
-    const std::size_t marker = text.find(kMarker);
-    if (marker == std::string::npos)
-        return {1, 0};
+    RemoveWord(text, word, [](std::size_t) { return false; }, [](std::size_t) {});
+}
+
+// Start positions of a "DE" that touches one of the field characters after
+// the marker at `marker`: [from, to]; an empty range when there is none.
+std::pair<std::size_t, std::size_t> FieldDeStarts(const std::string& text, std::size_t marker)
+{
     std::size_t first = std::string::npos;
     std::size_t last = std::string::npos;
     int seen = 0;
@@ -83,6 +92,15 @@ std::pair<std::size_t, std::size_t> ProtectedDeStarts(const std::string& text)
     return {first - 1, last};
 }
 
+// Whether the callsign follows position `from` after blanks only: a "DE"
+// there starts the next frame's "DE QX0TLM".
+bool CallsignFollows(const std::string& text, std::size_t from)
+{
+    while (from < text.size() && text[from] == ' ')
+        ++from;
+    return text.compare(from, kCallsign.size(), kCallsign) == 0;
+}
+
 }  // namespace
 
 void NormaliseBeaconLine(std::string_view line, std::string_view separatorWord, std::string& out)
@@ -91,10 +109,32 @@ void NormaliseBeaconLine(std::string_view line, std::string_view separatorWord, 
     for (std::size_t i = 0; i < line.size(); ++i)
         out[i] = UpperAscii(line[i]);
 
-    RemoveWord(out, separatorWord);
-    const auto [keepFrom, keepTo] = ProtectedDeStarts(out);
-    RemoveWord(out, "DE", keepFrom, keepTo);
-    for (std::string_view word : {"QX0TLM", "DIGI", "ON", "OFF", " "})
+    // Where separators were removed: a frame ends at a separator.
+    thread_local std::vector<std::size_t> separatorsAt;
+    separatorsAt.clear();
+    RemoveWord(out, separatorWord, [](std::size_t) { return false; },
+               [](std::size_t at) { separatorsAt.push_back(at); });
+
+    // "DE" is a data byte where it touches the field characters after the
+    // first marker, unless it is the start of the next frame: the callsign
+    // follows it, or a separator lies between the marker and it.
+    const std::size_t marker = out.find(kMarker);
+    if (marker == std::string::npos) {
+        RemoveWord(out, "DE");
+    } else {
+        const auto [keepFrom, keepTo] = FieldDeStarts(out, marker);
+        const auto separator = std::lower_bound(separatorsAt.begin(), separatorsAt.end(), marker + kMarker.size());
+        const std::size_t frameEnd = separator == separatorsAt.end() ? std::string::npos : *separator;
+        // The pass writes behind the position it reads, so what follows
+        // an occurrence is still the text before the pass.
+        RemoveWord(out, "DE",
+                   [&, keepFrom = keepFrom, keepTo = keepTo](std::size_t s) {
+                       return s >= keepFrom && s <= keepTo && s < frameEnd && !CallsignFollows(out, s + 2);
+                   },
+                   [](std::size_t) {});
+    }
+    for (std::string_view word : {kCallsign, std::string_view("DIGI"), std::string_view("ON"),
+                                  std::string_view("OFF"), std::string_view(" ")})
         RemoveWord(out, word);
 }
 
@@ -244,6 +284,7 @@ bool DecodeWellFormedFrame(std::string_view line, std::string_view separatorWord
         return false;
     std::array<std::uint8_t, 11> bytes{};
     int fields = -1;  // -1 until the marker
+    bool lastByteMayEndFrame = false;
     const char* p = line.data();
     const std::size_t n = line.size();
     std::size_t i = 0;
@@ -256,6 +297,13 @@ bool DecodeWellFormedFrame(std::string_view line, std::string_view separatorWord
         while (i < n && p[i] != ' ')
             ++i;
         const std::string_view token(p + start, i - start);
+        if (lastByteMayEndFrame && !(logSeparator && EqualsUpper(token, LogSeparatorWord))) {
+            // A last byte DE followed by the callsign is the next frame's
+            // start: the general path decides.
+            if (EqualsUpper(token, kCallsign))
+                return false;
+            lastByteMayEndFrame = false;
+        }
         if (fields >= 0 && fields < 11) {
             if (token.size() != 2)
                 return false;
@@ -264,6 +312,7 @@ bool DecodeWellFormedFrame(std::string_view line, std::string_view separatorWord
             if (high < 0 || low < 0)
                 return false;
             bytes[static_cast<std::size_t>(fields++)] = static_cast<std::uint8_t>(high * 16 + low);
+            lastByteMayEndFrame = fields == 11 && bytes[10] == 0xDE;
         } else if (IsNoiseToken(token, logSeparator)) {
             continue;
         } else if (fields < 0 && EqualsUpper(token, kMarker)) {
@@ -283,6 +332,7 @@ bool DecodeWellFormedFrame(std::string_view line, std::string_view separatorWord
                 if (plain) {
                     fields = 11;
                     i += kFieldsLength;
+                    lastByteMayEndFrame = bytes[10] == 0xDE;
                 }
             }
         } else {

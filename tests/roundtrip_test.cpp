@@ -125,7 +125,13 @@ std::string WrittenFrame(const Frame& frame, Dice& dice)
             text += Blanks(dice);
         text += signs.substr(i, 2);
     }
-    const std::string after = MixedCase(dice.Pick(kAfter), dice);
+    std::string_view afterWords = dice.Pick(kAfter);
+    // A last byte DE with the callsign after it reads as the next frame's
+    // "DE QX0TLM": the beacon never sends the callsign without its DE.
+    const bool endsInDe = signs.size() >= 2 && (signs[signs.size() - 2] | 0x20) == 'd' && (signs.back() | 0x20) == 'e';
+    if (endsInDe && afterWords.starts_with("QX0TLM"))
+        afterWords = "DIGI OFF";
+    const std::string after = MixedCase(afterWords, dice);
     if (!after.empty())
         text += Blanks(dice) + after;
     return text;

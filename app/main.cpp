@@ -1,9 +1,9 @@
 // qire: starts the main window on the telemetry state that lives for the
 // run. A log file named as the only argument is opened at once, as File >
 // Open would open it.
-#include "decoder/frame_store.h"
-#include "window/log_opening.h"
-#include "window/main_window.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/main_window.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // qire-startup: the window program's start, timed from outside. It starts
 // as qire does, opens the log named on its command line, and ends as soon as
 // the first frame is shown.
-#include "decoder/frame_store.h"
-#include "window/log_opening.h"
-#include "window/main_window.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/main_window.h"
 
 #include <QApplication>
 #include <QLineEdit>

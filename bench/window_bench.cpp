@@ -1,10 +1,10 @@
 // What a user of the window waits for: one typed character in a paste box
 // holding 1 MB of beacon text (re-decode, frame view, report, chart), and
 // opening a log of 100,000 lines through the File > Open path.
-#include "bench/generated_log.h"
-#include "decoder/frame_store.h"
-#include "window/log_opening.h"
-#include "window/main_window.h"
+#include "generated_log.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/main_window.h"
 
 #include <benchmark/benchmark.h>
 

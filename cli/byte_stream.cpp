@@ -1,4 +1,4 @@
-#include "cli/byte_stream.h"
+#include "qire/cli/byte_stream.h"
 
 #include <cerrno>
 #include <fcntl.h>

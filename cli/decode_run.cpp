@@ -1,10 +1,10 @@
-#include "cli/decode_run.h"
+#include "qire/cli/decode_run.h"
 
-#include "cli/frame_writer.h"
-#include "cli/options.h"
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/pasted_text.h"
+#include "qire/output/frame_writer.h"
+#include "qire/cli/options.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/input/pasted_text.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "decoder/frame_store.h"
+#include "qire/decoder/frame_store.h"
 
 #include <stdexcept>
 #include <string>

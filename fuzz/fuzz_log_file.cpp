@@ -4,9 +4,9 @@
 // Besides not crashing: the count equals the number of marker lines, each
 // kept record is what its line decodes to, the log is never written, and a
 // load that fails leaves the last good load as it was.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/log_file.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/input/log_file.h"
 
 #include <unistd.h>
 

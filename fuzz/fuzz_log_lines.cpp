@@ -1,8 +1,8 @@
 // A log in chunks of a size chosen by the first byte: the chunked splitter
 // gives the same lines as the whole-text splitter, and the frame count of a
 // load equals the number of marker lines.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
 
 #include <cstdint>
 #include <cstdlib>

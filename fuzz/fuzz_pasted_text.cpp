@@ -1,9 +1,9 @@
 // Pasted text: after the separator replacement no separator is left, the
 // replacement is stable, the pieces of a line agree with it, and the load
 // counts the marker lines.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/pasted_text.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/input/pasted_text.h"
 
 #include <cstdint>
 #include <cstdlib>

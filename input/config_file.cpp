@@ -1,7 +1,7 @@
-#include "input/config_file.h"
+#include "qire/input/config_file.h"
 
-#include "input/file_reader.h"
-#include "input/line_splitter.h"
+#include "qire/input/file_reader.h"
+#include "qire/decoder/line_splitter.h"
 
 
 namespace qire {

@@ -1,4 +1,4 @@
-#include "input/file_reader.h"
+#include "qire/input/file_reader.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "input/log_file.h"
+#include "qire/input/log_file.h"
 
-#include "decoder/beacon_line.h"
-#include "input/file_reader.h"
-#include "input/line_splitter.h"
-#include "output/report_file.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/input/file_reader.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/output/report_file.h"
 
 #include <cstring>
 

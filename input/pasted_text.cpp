@@ -1,7 +1,7 @@
-#include "input/pasted_text.h"
+#include "qire/input/pasted_text.h"
 
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
 
 namespace qire {
 namespace {

@@ -1,7 +1,7 @@
-#include "output/frame_report.h"
+#include "qire/output/frame_report.h"
 
-#include "decoder/status_words.h"
-#include "decoder/value_text.h"
+#include "qire/decoder/status_words.h"
+#include "qire/decoder/value_text.h"
 
 namespace qire {
 namespace {

@@ -1,4 +1,4 @@
-#include "output/report_file.h"
+#include "qire/output/report_file.h"
 
 #include <cerrno>
 #include <cstring>

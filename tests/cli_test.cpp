@@ -1,7 +1,7 @@
 // qire-decode end to end, run in-process: the sample log in each format,
 // exit statuses, standard input, pasted text, chunked reading, CSV quoting
 // and JSON escaping.
-#include "cli/decode_run.h"
+#include "qire/cli/decode_run.h"
 
 #include "example_report.h"
 

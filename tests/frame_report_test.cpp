@@ -1,8 +1,8 @@
 // The frame report: its text byte for byte, the one-line report of a frame
 // that was not decoded, and writing it without ever losing the old report.
-#include "decoder/beacon_line.h"
-#include "output/frame_report.h"
-#include "output/report_file.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/output/frame_report.h"
+#include "qire/output/report_file.h"
 
 #include "example_report.h"
 #include "file_size_limit.h"

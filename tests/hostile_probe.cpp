@@ -13,9 +13,9 @@
 // (shortened), what a message box said, and the milliseconds until a queued
 // event ran again after the action. Exit status 0 whenever the window
 // survived; what it did is in the line.
-#include "window/main_window.h"
+#include "qire/window/main_window.h"
 
-#include "window/log_opening.h"
+#include "qire/window/log_opening.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // Splitting input into lines (whole texts and chunked streams) and the
 // separator rules of pasted text.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/pasted_text.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/input/pasted_text.h"
 
 #include <gtest/gtest.h>
 

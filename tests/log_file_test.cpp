@@ -1,6 +1,6 @@
 // Loading log files: report path, line ends, separators, failures that keep
 // the last good load.
-#include "input/log_file.h"
+#include "qire/input/log_file.h"
 
 #include "temp_dir_fixture.h"
 

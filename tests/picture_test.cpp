@@ -1,6 +1,6 @@
 // Window pictures: saving the BMP, the converter's arguments as the converter
 // receives them, and our own converter end to end.
-#include "output/window_picture.h"
+#include "qire/window/window_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // back through every input path: log lines, pasted text and log files. A
 // whole frame gives back exactly its eleven bytes and their values; a frame
 // with a dropped, an added or an unreadable sign is never taken for one.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/log_file.h"
-#include "input/pasted_text.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/input/log_file.h"
+#include "qire/input/pasted_text.h"
 
 #include <gtest/gtest.h>
 

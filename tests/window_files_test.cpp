@@ -3,10 +3,10 @@
 // about window.
 #include "window_fixture.h"
 
-#include "input/log_file.h"
-#include "window/about_window.h"
-#include "window/log_opening.h"
-#include "window/picture_export.h"
+#include "qire/input/log_file.h"
+#include "qire/window/about_window.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/picture_export.h"
 
 #include <QApplication>
 #include <QChart>

@@ -3,8 +3,8 @@
 // locale, and helpers that drive the window's controls the way a user does.
 #pragma once
 
-#include "decoder/frame_store.h"
-#include "window/main_window.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/main_window.h"
 
 #include <gtest/gtest.h>
 

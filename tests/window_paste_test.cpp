@@ -2,7 +2,7 @@
 // the box decodes its whole content, and typing in the box keeps working.
 #include "window_fixture.h"
 
-#include "output/frame_report.h"
+#include "qire/output/frame_report.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

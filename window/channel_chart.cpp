@@ -1,6 +1,6 @@
-#include "window/channel_chart.h"
+#include "qire/window/channel_chart.h"
 
-#include "window/look.h"
+#include "qire/window/look.h"
 
 #include <QButtonGroup>
 #include <QCategoryAxis>

@@ -1,11 +1,11 @@
-#include "window/frame_view.h"
+#include "qire/window/frame_view.h"
 
-#include "decoder/status_words.h"
-#include "decoder/value_text.h"
-#include "output/frame_report.h"
-#include "output/report_file.h"
-#include "window/channel_chart.h"
-#include "window/look.h"
+#include "qire/decoder/status_words.h"
+#include "qire/decoder/value_text.h"
+#include "qire/output/frame_report.h"
+#include "qire/output/report_file.h"
+#include "qire/window/channel_chart.h"
+#include "qire/window/look.h"
 
 #include <QLineEdit>
 #include <QLocale>

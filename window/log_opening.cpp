@@ -1,7 +1,7 @@
-#include "window/log_opening.h"
+#include "qire/window/log_opening.h"
 
-#include "input/log_file.h"
-#include "window/frame_view.h"
+#include "qire/input/log_file.h"
+#include "qire/window/frame_view.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "window/main_window.h"
+#include "qire/window/main_window.h"
 
-#include "input/config_file.h"
-#include "window/about_window.h"
-#include "window/channel_chart.h"
-#include "window/frame_view.h"
-#include "window/look.h"
-#include "window/log_opening.h"
-#include "window/paste_box.h"
-#include "window/picture_export.h"
+#include "qire/input/config_file.h"
+#include "qire/window/about_window.h"
+#include "qire/window/channel_chart.h"
+#include "qire/window/frame_view.h"
+#include "qire/window/look.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/paste_box.h"
+#include "qire/window/picture_export.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "window/paste_box.h"
+#include "qire/window/paste_box.h"
 
-#include "input/pasted_text.h"
-#include "window/frame_view.h"
-#include "window/look.h"
+#include "qire/input/pasted_text.h"
+#include "qire/window/frame_view.h"
+#include "qire/window/look.h"
 
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>

@@ -1,8 +1,8 @@
-#include "window/picture_export.h"
+#include "qire/window/picture_export.h"
 
-#include "output/picture_name.h"
-#include "output/window_picture.h"
-#include "window/frame_view.h"
+#include "qire/output/picture_name.h"
+#include "qire/window/window_picture.h"
+#include "qire/window/frame_view.h"
 
 #include <QDir>
 #include <QFile>

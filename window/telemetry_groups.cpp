@@ -1,6 +1,6 @@
-#include "window/telemetry_groups.h"
+#include "qire/window/telemetry_groups.h"
 
-#include "window/look.h"
+#include "qire/window/look.h"
 
 #include <QGroupBox>
 #include <QLabel>

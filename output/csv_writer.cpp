@@ -1,6 +1,6 @@
-#include "cli/csv_writer.h"
+#include "qire/output/csv_writer.h"
 
-namespace qire::cli {
+namespace qire {
 namespace {
 
 constexpr std::string_view kRowEnd = "\r\n";
@@ -59,4 +59,4 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     out += kRowEnd;
 }
 
-}  // namespace qire::cli
+}  // namespace qire

@@ -1,11 +1,11 @@
-#include "cli/json_writer.h"
+#include "qire/output/json_writer.h"
 
-#include "decoder/status_words.h"
-#include "decoder/value_text.h"
+#include "qire/decoder/status_words.h"
+#include "qire/decoder/value_text.h"
 
 #include <cmath>
 
-namespace qire::cli {
+namespace qire {
 namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -158,4 +158,4 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
     out += "}\n";
 }
 
-}  // namespace qire::cli
+}  // namespace qire

@@ -1,14 +1,14 @@
-#include "cli/frame_writer.h"
+#include "qire/output/frame_writer.h"
 
-#include "cli/csv_writer.h"
-#include "cli/json_writer.h"
-#include "decoder/beacon_line.h"
-#include "output/frame_report.h"
+#include "qire/output/csv_writer.h"
+#include "qire/output/json_writer.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/output/frame_report.h"
 
 #include <array>
 #include <charconv>
 
-namespace qire::cli {
+namespace qire {
 namespace {
 
 // Exactly the bytes that each frame's report file would hold, one after the other.
@@ -84,4 +84,4 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelT
     return std::make_unique<CsvWriter>(channels);
 }
 
-}  // namespace qire::cli
+}  // namespace qire

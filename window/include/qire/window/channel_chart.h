@@ -5,8 +5,8 @@
 // over the frames of the last load.
 #pragma once
 
-#include "decoder/frame_store.h"
-#include "window/telemetry_groups.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/telemetry_groups.h"
 
 #include <QObject>
 

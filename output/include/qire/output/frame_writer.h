@@ -1,17 +1,19 @@
-// One output format of qire-decode: turns each frame marker line into text
-// appended to the output buffer.
+// The frame output formats (CSV, JSON Lines, frame reports one after the
+// other): each turns a frame into text appended to an output buffer. Shared
+// by qire-decode and whoever else exports frames.
 #pragma once
 
-#include "cli/options.h"
-#include "decoder/channel_table.h"
-#include "decoder/frame_store.h"
+#include "qire/decoder/channel_table.h"
+#include "qire/decoder/frame_store.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace qire::cli {
+namespace qire {
+
+enum class OutputFormat { Csv, Report, Json };
 
 // One frame marker line of one input file.
 struct FrameRow {
@@ -44,4 +46,4 @@ void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_
 std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
                                              std::string_view decimalSeparator);
 
-}  // namespace qire::cli
+}  // namespace qire

@@ -4,7 +4,7 @@
 // itself, so that the user sees one frame to a line and can mend it there.
 #pragma once
 
-#include "decoder/frame_store.h"
+#include "qire/decoder/frame_store.h"
 
 #include <QObject>
 #include <QString>

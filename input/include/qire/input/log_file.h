@@ -3,7 +3,7 @@
 // shared state as the last good load left it.
 #pragma once
 
-#include "decoder/frame_store.h"
+#include "qire/decoder/frame_store.h"
 
 #include <string>
 

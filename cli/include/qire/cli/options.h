@@ -2,14 +2,14 @@
 //   qire-decode [--format csv|report|json] [--pasted] [FILE...]
 #pragma once
 
+#include "qire/output/frame_writer.h"
+
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qire::cli {
-
-enum class OutputFormat { Csv, Report, Json };
 
 struct Options {
     OutputFormat Format = OutputFormat::Csv;

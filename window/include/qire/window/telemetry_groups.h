@@ -4,8 +4,8 @@
 // label, a value box and a unit label, all numbered by channel.
 #pragma once
 
-#include "decoder/channel_table.h"
-#include "decoder/status_words.h"
+#include "qire/decoder/channel_table.h"
+#include "qire/decoder/status_words.h"
 
 #include <QtGlobal>
 

@@ -2,7 +2,7 @@
 // named after the log and handed to the converter that makes the PNG.
 #pragma once
 
-#include "decoder/frame_store.h"
+#include "qire/decoder/frame_store.h"
 
 #include <QDate>
 #include <QObject>

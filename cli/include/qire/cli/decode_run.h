@@ -2,7 +2,7 @@
 // the line splitter and the decoder into the chosen output format.
 #pragma once
 
-#include "cli/byte_stream.h"
+#include "qire/cli/byte_stream.h"
 
 #include <cstddef>
 #include <span>

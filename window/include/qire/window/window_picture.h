@@ -2,7 +2,7 @@
 // converter "nconvert", which makes the PNG.
 #pragma once
 
-#include "output/report_file.h"
+#include "qire/output/report_file.h"
 
 #include <QImage>
 #include <QString>

@@ -3,8 +3,8 @@
 // says why and leaves the window showing the last good one.
 #pragma once
 
-#include "decoder/frame_store.h"
-#include "window/telemetry_groups.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/telemetry_groups.h"
 
 #include <QObject>
 #include <QString>

@@ -4,8 +4,8 @@
 // frame report, so that the report always describes the frame on display.
 #pragma once
 
-#include "decoder/frame_store.h"
-#include "window/telemetry_groups.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/telemetry_groups.h"
 
 #include <QObject>
 #include <QString>

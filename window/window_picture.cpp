@@ -1,4 +1,4 @@
-#include "output/window_picture.h"
+#include "qire/window/window_picture.h"
 
 #include <QBuffer>
 #include <QDir>

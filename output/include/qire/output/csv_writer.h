@@ -2,12 +2,12 @@
 // quoted as RFC 4180 asks (only where needed) and rows end with CR LF.
 #pragma once
 
-#include "cli/frame_writer.h"
+#include "qire/output/frame_writer.h"
 
 #include <string>
 #include <string_view>
 
-namespace qire::cli {
+namespace qire {
 
 // Appends `field`, in double quotes with inner quotes doubled when it holds a
 // comma, a double quote, CR or LF.
@@ -27,4 +27,4 @@ private:
     std::string header_;
 };
 
-}  // namespace qire::cli
+}  // namespace qire

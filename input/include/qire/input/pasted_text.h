@@ -2,7 +2,7 @@
 // "HI HI" or "HIHI". Each separator becomes a line break before decoding.
 #pragma once
 
-#include "decoder/frame_store.h"
+#include "qire/decoder/frame_store.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // start-up sequence; the pieces do the work of their events.
 #pragma once
 
-#include "decoder/frame_store.h"
-#include "window/telemetry_groups.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/telemetry_groups.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -6,13 +6,13 @@
 // For a frame not decoded every value and both status objects are null.
 #pragma once
 
-#include "cli/frame_writer.h"
+#include "qire/output/frame_writer.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qire::cli {
+namespace qire {
 
 // Appends `bytes` as a JSON string: quotes, backslashes and control
 // characters escaped, and each ill-formed UTF-8 sequence replaced by U+FFFD,
@@ -28,4 +28,4 @@ private:
     std::vector<std::string> valueKeys_;  // "\"3.3 Volts [V]\":" for each channel
 };
 
-}  // namespace qire::cli
+}  // namespace qire

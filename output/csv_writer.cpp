@@ -47,7 +47,7 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     out += ',';
     out += std::to_string(row.Number);
     out += ',';
-    out += FrameStatusWord(row.Record.State);
+    out += FrameStateWord(row.Record.State);
     out += ',';
     AppendCsvField(out, row.Record.Text);
     const bool decoded = row.Record.Decoded();

@@ -31,20 +31,6 @@ private:
 
 }  // namespace
 
-std::string_view FrameStatusWord(FrameState state)
-{
-    switch (state) {
-    case FrameState::Decoded:
-        return "ok";
-    case FrameState::Garbled:
-        return "garbled";
-    case FrameState::Incomplete:
-    case FrameState::NotInLoad:  // never written: every row is a marker line of this load
-        break;
-    }
-    return "incomplete";
-}
-
 void AppendShortestNumber(std::string& out, double value)
 {
     char text[32];

@@ -126,7 +126,7 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
     out += ",\"frame\":";
     out += std::to_string(row.Number);
     out += ",\"status\":";
-    AppendJsonString(out, FrameStatusWord(record.State));
+    AppendJsonString(out, FrameStateWord(record.State));
     out += ",\"text\":";
     AppendJsonString(out, record.Text);
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace qire {
@@ -37,9 +38,10 @@ TEST(WindowPicture, SavesBmpAndReportsFailure)
     QImage back(path, "BMP");
     EXPECT_EQ(back.size(), QSize(64, 48));
 
-    const WriteResult failed = SaveWindowPicture(WindowLikePicture(), dir.filePath("no/such/dir/qire_x.bmp"));
+    const FileResult failed = SaveWindowPicture(WindowLikePicture(), dir.filePath("no/such/dir/qire_x.bmp"));
     EXPECT_FALSE(failed);
-    EXPECT_NE(failed.Error.find("qire_x.bmp"), std::string::npos) << failed.Error;
+    EXPECT_NE(failed.Path.find("qire_x.bmp"), std::string::npos) << failed.Path;
+    EXPECT_EQ(failed.Error, ENOENT);
 }
 
 // A fake converter first on the PATH writes each argument it receives on a

@@ -4,8 +4,8 @@
 // with a dropped, an added or an unreadable sign is never taken for one.
 #include "qire/decoder/beacon_line.h"
 #include "qire/decoder/line_splitter.h"
-#include "qire/input/log_file.h"
-#include "qire/input/pasted_text.h"
+#include "qire/decoder/load.h"
+#include "qire/loading/log_loading.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,6 @@ struct Reception {
     std::vector<Frame> Frames;
     std::string Log;
     std::string Pasted;
-    std::string PastedLineBreak;
     int FramesOnSharedLines = 0;  // pasted frames with another frame on their line
 };
 
@@ -187,7 +186,6 @@ Reception Receive(unsigned seed)
             onLine = 0;
         }
     }
-    r.PastedLineBreak = dice.OneIn(2) ? "\n" : "\r\n";
     return r;
 }
 
@@ -221,7 +219,7 @@ void ExpectLoadOf(const TelemetryState& state, const Reception& r)
     }
 }
 
-enum class Path { LogLines, PastedText, LogFile };
+enum class Path { LogLines, PastedText, PastedSignBySign, LogFile };
 
 struct PathCase {
     const char* name;
@@ -243,14 +241,25 @@ protected:
             ForEachLine(r.Log, [&](std::string_view line) { DecodeBeaconLine(state, line, LogSeparatorWord); });
             break;
         case Path::PastedText:
-            DecodePastedLines(state, NormalisePastedText(r.Pasted, r.PastedLineBreak));
+            ShowLoadInStore(LoadOfText("", r.Pasted, TextKind::Pasted), state);
             break;
+        case Path::PastedSignBySign: {
+            // As a live decoder gives it: one character at a time.
+            qire::Load load;
+            FrameBuilder builder(TextKind::Pasted);
+            auto add = [&](const qire::Frame& frame) { load.Add(frame); };
+            for (std::size_t i = 0; i < r.Pasted.size(); ++i)
+                builder.Feed(std::string_view(r.Pasted).substr(i, 1), add);
+            builder.Finish(add);
+            ShowLoadInStore(load, state);
+            break;
+        }
         case Path::LogFile: {
             fs::create_directories(dir_);
             const fs::path log = dir_ / "pass.log";
             std::ofstream(log, std::ios::binary | std::ios::trunc) << r.Log;
-            const LoadResult loaded = LoadLogFile(state, log.string());
-            EXPECT_TRUE(loaded) << loaded.Error;
+            const FileResult loaded = LoadLogFile(state, log.string());
+            EXPECT_TRUE(loaded) << FileResultText(loaded);
             break;
         }
         }
@@ -289,6 +298,7 @@ TEST_P(RoundTripTest, GivesBackTheFramesReceived)
 const PathCase kPaths[] = {
     {"LogLines", Path::LogLines},
     {"PastedText", Path::PastedText},
+    {"PastedSignBySign", Path::PastedSignBySign},
     {"LogFile", Path::LogFile},
 };
 

@@ -3,7 +3,7 @@
 // about window.
 #include "window_fixture.h"
 
-#include "qire/input/log_file.h"
+#include "qire/output/frame_report.h"
 #include "qire/window/about_window.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/picture_export.h"

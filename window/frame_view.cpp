@@ -5,6 +5,7 @@
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 #include "qire/window/channel_chart.h"
+#include "qire/window/file_messages.h"
 #include "qire/window/look.h"
 
 #include <QLineEdit>
@@ -91,8 +92,7 @@ void FrameView::ShowFrame(std::int64_t n)
         ClearFrameBoxes();
         frameMessage = QString::fromStdString(report).trimmed();
     }
-    const WriteResult written = WriteFrameReport(state_.ReportPath, report);
-    SetStatus(frameMessage, written ? QString() : QString::fromStdString(written.Error));
+    SetStatus(frameMessage, FileMessage(WriteFileAtomically(state_.ReportPath, report)));
 }
 
 void FrameView::FillFrameBoxes(const FrameRecord& record, const std::string& separator)

@@ -1,6 +1,7 @@
 #include "qire/window/log_opening.h"
 
-#include "qire/input/log_file.h"
+#include "qire/loading/log_loading.h"
+#include "qire/window/file_messages.h"
 #include "qire/window/frame_view.h"
 
 #include <QDir>
@@ -58,12 +59,12 @@ void LogOpening::Load(const QString& path)
     const auto restoreCursor = qScopeGuard([window] { window->unsetCursor(); });
 
     const std::string file = QFile::encodeName(path).toStdString();
-    const LoadResult loaded = LoadLogFile(state_, file);
+    const FileResult loaded = LoadLogFile(state_, file);
     if (!loaded) {
         // The store and the count are those of the last good load: show its
         // frame again in the boxes that the label refresh emptied.
         view_.ShowCurrentFrame();
-        const QString reason = QString::fromLocal8Bit(loaded.Error);
+        const QString reason = FileMessage(loaded);
         view_.ShowMessage(reason);
         QMessageBox::warning(window, window->windowTitle(), reason);
         return;

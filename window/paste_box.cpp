@@ -1,6 +1,6 @@
 #include "qire/window/paste_box.h"
 
-#include "qire/input/pasted_text.h"
+#include "qire/decoder/load.h"
 #include "qire/window/frame_view.h"
 #include "qire/window/look.h"
 
@@ -41,7 +41,7 @@ void PasteBox::DecodePastedText()
 
     state_.ReportPath = "temp.info";
     state_.LogPath = "temp.txt";
-    DecodePastedLines(state_, text.toStdString());
+    ShowLoadInStore(LoadOfText("temp.txt", text.toStdString(), TextKind::Pasted, FrameStore::Capacity), state_);
     view_.RefreshAfterLoad();
 }
 

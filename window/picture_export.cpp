@@ -2,6 +2,7 @@
 
 #include "qire/output/picture_name.h"
 #include "qire/window/window_picture.h"
+#include "qire/window/file_messages.h"
 #include "qire/window/frame_view.h"
 
 #include <QDir>
@@ -35,8 +36,8 @@ void PictureExport::TakeScreenshot()
     const std::string picturePath = PictureName(state_.ImagePath, state_.LogPath);
     const QString name = QFile::decodeName(picturePath.c_str());
 
-    if (const WriteResult saved = SaveWindowPicture(picture, name); !saved) {
-        const QString reason = QString::fromStdString(saved.Error);
+    if (const FileResult saved = SaveWindowPicture(picture, name); !saved) {
+        const QString reason = FileMessage(saved);
         view_.ShowMessage(reason);
         QMessageBox::warning(client_->window(), client_->window()->windowTitle(), reason);
         return;

@@ -1,5 +1,7 @@
 #include "qire/window/window_picture.h"
 
+#include "qire/output/report_file.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,7 @@
 
 namespace qire {
 
-WriteResult SaveWindowPicture(const QImage& picture, const QString& path)
+FileResult SaveWindowPicture(const QImage& picture, const QString& path)
 {
     // Encoded in memory, then written all or nothing by the writer of the
     // report. QSaveFile would not do: a short write on a full disk can be
@@ -18,8 +20,7 @@ WriteResult SaveWindowPicture(const QImage& picture, const QString& path)
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, "BMP"))
-        return {false, "Cannot save " + QDir::toNativeSeparators(path).toStdString() +
-                           ": the picture could not be encoded"};
+        return FileResult::Failure(FileResult::Step::Write, ContentNotEncoded, QFile::encodeName(path).toStdString());
     return WriteFileAtomically(QFile::encodeName(path).toStdString(),
                                std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())));
 }

@@ -2,6 +2,8 @@
 // program, strings in the tests.
 #pragma once
 
+#include "qire/files/fd_reader.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,19 +30,18 @@ public:
     virtual int Write(std::string_view bytes) = 0;
 };
 
-// Reads a file descriptor; closes it at the end when it owns it.
+// Reads a file descriptor through the program's one FdReader; closes it at
+// the end when it owns it.
 class FdSource final : public ByteSource {
 public:
-    FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
-    ~FdSource() override;
-    FdSource(const FdSource&) = delete;
-    FdSource& operator=(const FdSource&) = delete;
+    FdSource(int fd, bool owned) : reader_(fd, owned) {}
+    // Opens `path` as qire-decode does: any file, fifos included.
+    FdSource(const std::string& path, FileResult& result) : reader_(path, FdReader::Accept::AnyFile, result) {}
 
     ReadResult Read(char* buffer, std::size_t size) override;
 
 private:
-    int fd_;
-    bool owned_;
+    FdReader reader_;
 };
 
 // Writes to a file descriptor that someone else owns (standard output, error).

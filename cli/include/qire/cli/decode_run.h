@@ -1,5 +1,5 @@
 // The whole of a qire-decode run: options, then each input streamed through
-// the line splitter and the decoder into the chosen output format.
+// the frame builder into the chosen output format.
 #pragma once
 
 #include "qire/cli/byte_stream.h"

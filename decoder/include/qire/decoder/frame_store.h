@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qire {
 
@@ -18,6 +19,11 @@ enum class FrameState {
     Incomplete,  // marker line that failed the length test; Text is the normalised line
     Garbled,     // right length, but a byte field is not two hexadecimal digits
 };
+
+// The one word for each state, wherever a frame's state is written: "ok",
+// "incomplete", "garbled", "not in this load" (CSV and JSON status column,
+// the report's one-line message of a frame not decoded).
+std::string_view FrameStateWord(FrameState state);
 
 struct FrameRecord {
     std::array<double, ChannelCount> Value{};

@@ -1,34 +1,19 @@
-// Loading a beacon log file: every line decoded with the log separator
-// "HIHI", the report placed beside the log. A load that fails leaves the
-// shared state as the last good load left it.
+// Reading a beacon log: every line decoded with the log separator "HIHI",
+// from an open reader, chunk by chunk, into a load. Opening the file and
+// writing its report are the caller's part (see qire/loading/log_loading.h).
 #pragma once
 
-#include "qire/decoder/frame_store.h"
+#include "qire/decoder/load.h"
+#include "qire/files/fd_reader.h"
+#include "qire/files/file_result.h"
 
 #include <string>
 
 namespace qire {
 
-struct LoadResult {
-    bool Ok = true;
-    std::string Error;  // names the file and the reason when !Ok
-
-    explicit operator bool() const { return Ok; }
-};
-
-// Where the report of a log goes: beside the log, named after the log's file
-// name up to its first "." (a leading "." of a hidden file does not count),
-// then ".info". A name that would be the log itself gets ".info" appended.
-// "/logs/pass1.txt" -> "/logs/pass1.info", "/logs/pass1.info" -> "/logs/pass1.info.info".
-std::string ReportPathFor(const std::string& logPath);
-
-// The three lines written to the report before the log is read; the report
-// of the first frame replaces them.
-std::string ProvisionalReportHeader();
-
-// Reads and decodes the log at `path`. On success the state holds the new
-// load and its ReportPath; on failure the state is unchanged. A directory, a
-// fifo or a device is refused before anything is read or written.
-LoadResult LoadLogFile(TelemetryState& state, const std::string& path);
+// Reads `reader` to its end and adds each frame to `load`. A read that fails
+// part way returns the failure (with `path`); `load` then holds the frames
+// before it, and the line cut off by the failure is not decoded.
+FileResult ReadLog(FdReader& reader, const std::string& path, Load& load);
 
 }  // namespace qire

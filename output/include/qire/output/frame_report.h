@@ -21,4 +21,8 @@ std::string FrameReportText(const ChannelTable& channels, const FrameRecord& rec
 void AppendFrameReport(std::string& out, const ChannelTable& channels, const FrameRecord& record,
                        std::int64_t frameNumber, std::string_view decimalSeparator);
 
+// The three lines written to a log's report when its load starts; the report
+// of the first frame shown replaces them.
+std::string ProvisionalReportHeader();
+
 }  // namespace qire

@@ -30,9 +30,6 @@ public:
     virtual void Write(std::string& out, const FrameRow& row) = 0;
 };
 
-// "ok", "incomplete" or "garbled": the status column of csv and json.
-std::string_view FrameStatusWord(FrameState state);
-
 // Appends the shortest text that reads back as exactly `value`, with "." as
 // decimal point whatever the locale.
 void AppendShortestNumber(std::string& out, double value);

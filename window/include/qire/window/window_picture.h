@@ -2,7 +2,7 @@
 // converter "nconvert", which makes the PNG.
 #pragma once
 
-#include "qire/output/report_file.h"
+#include "qire/files/file_result.h"
 
 #include <QImage>
 #include <QString>
@@ -11,7 +11,7 @@
 namespace qire {
 
 // Writes `picture` as a BMP file at `path`, all or nothing.
-WriteResult SaveWindowPicture(const QImage& picture, const QString& path);
+FileResult SaveWindowPicture(const QImage& picture, const QString& path);
 
 // The converter's arguments for a picture: PNG output, the window's grey
 // RGB(240, 240, 240) transparent, at most 256 colours, quiet, BMP deleted.

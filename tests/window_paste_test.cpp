@@ -1,7 +1,9 @@
 // Pasted text: separators become line breaks in the box, every change of
-// the box decodes its whole content, and typing in the box keeps working.
+// the box leaves the load of its whole content (decoded from the first line
+// it touches), and typing in the box keeps working.
 #include "window_fixture.h"
 
+#include "qire/decoder/load.h"
 #include "qire/output/frame_report.h"
 
 #include <QPlainTextEdit>
@@ -140,6 +142,58 @@ const TypingCase kTypingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Typing, TypingTest, ::testing::ValuesIn(kTypingCases),
                          [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+// Edits anywhere in the box, one after another: after each, the window
+// holds exactly the load that the whole content gives when decoded afresh,
+// though only the lines from the first touched one were decoded again.
+TEST_F(PasteTest, EveryEditLeavesTheLoadOfTheWholeContent)
+{
+    struct Edit {
+        const char* name;
+        int position;  // -1: the end of the box
+        int remove;
+        const char* insert;
+    };
+    const Edit edits[] = {
+        {"PasteSixFrames", 0, 0, ""},  // filled below
+        {"AppendAFrameSignBySign", -1, 0, "QIRE 89 CF AD 91 07 2D 2E A0 50 B4 E2"},
+        {"AppendTheSeparator", -1, 0, " HI HI "},
+        {"DamageTheSecondFrame", 60, 3, ""},
+        {"MendItAgain", 60, 0, "8A "},
+        {"JoinTwoLines", 47, 1, ""},
+        {"SeparatorMadeByAnEdit", 10, 0, "HI HI"},
+        {"DeleteEverythingButTheStart", 20, -1, ""},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        QTextCursor cursor = PasteBox().textCursor();
+        if (std::string_view(edit.name) == "PasteSixFrames") {
+            Paste(PassText(6));
+        } else if (std::string_view(edit.name).starts_with("Append")) {
+            // A live decoder: one character at a time at the end.
+            for (const char* c = edit.insert; *c != '\0'; ++c) {
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(QString(QLatin1Char(*c)));
+            }
+        } else {
+            const int end = PasteBox().document()->characterCount() - 1;
+            cursor.setPosition(std::min(edit.position, end));
+            cursor.setPosition(edit.remove < 0 ? end : std::min(edit.position + edit.remove, end),
+                               QTextCursor::KeepAnchor);
+            cursor.insertText(QString::fromLatin1(edit.insert));
+        }
+        const QString content = PasteBox().toPlainText();
+        EXPECT_FALSE(content.contains("HI HI") || content.contains("HIHI")) << content.toStdString();
+
+        TelemetryState fresh;
+        ShowLoadInStore(LoadOfText("", content.toStdString(), TextKind::Pasted), fresh);
+        ASSERT_EQ(state.FrameCount, fresh.FrameCount) << content.toStdString();
+        for (std::int64_t n = 1; n <= fresh.KeptFrameCount(); ++n) {
+            EXPECT_EQ(state.FrameStore(n).State, fresh.FrameStore(n).State) << "frame " << n;
+            EXPECT_EQ(state.FrameStore(n).Text, fresh.FrameStore(n).Text) << "frame " << n;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace qire::test

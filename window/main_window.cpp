@@ -2,12 +2,14 @@
 
 #include "qire/input/config_file.h"
 #include "qire/window/about_window.h"
-#include "qire/window/channel_chart.h"
-#include "qire/window/frame_view.h"
+#include "qire/window/channel_plot.h"
+#include "qire/window/channel_selector.h"
+#include "qire/window/frame_navigator.h"
 #include "qire/window/look.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/paste_box.h"
 #include "qire/window/picture_export.h"
+#include "qire/window/telemetry_owner.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QLayout>
@@ -28,7 +31,7 @@
 namespace qire {
 
 MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), state_(state),
+    : QMainWindow(parent), owner_(new TelemetryOwner(state, this)),
       programDir_(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -47,22 +50,42 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    groups_ = BuildTelemetryGroups(client);
-    chart_ = new ChannelChart(client, state_, groups_);
-    frameView_ = new FrameView(client, state_, groups_, *chart_);
-    pasteBox_ = new PasteBox(client, state_, *frameView_);
+    groups_ = BuildTelemetryGroups(client, *owner_);
+    selector_ = new ChannelSelector(this, groups_);
+    plot_ = new ChannelPlot(client);
+
+    // The status line is the window's: the owner says what it shows.
+    statusLine_ = new QLineEdit(client);
+    statusLine_->setObjectName(QStringLiteral("Text7"));
+    statusLine_->setFrame(false);
+    statusLine_->setFont(look::ControlFont());
+    look::SetBoxBackground(statusLine_, look::FormBackground());
+    look::PlaceTwips(statusLine_, 720, 9120, 7935, 255);
+    connect(owner_, &TelemetryOwner::StatusChanged, statusLine_, &QLineEdit::setText);
+
+    new FramePositionBox(client, *owner_);
+    new FrameNavigator(client, *owner_);
+    pasteBox_ = new PasteBox(client, *owner_);
 
     pictureButton_ = new QPushButton(QStringLiteral("S"), client);
     pictureButton_->setObjectName(QStringLiteral("Command1"));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
-    logOpening_ = new LogOpening(client, state_, groups_, *frameView_);
-    pictureExport_ = new PictureExport(client, pictureButton_, state_, *frameView_, programDir_);
+    logOpening_ = new LogOpening(client, *owner_);
+    pictureExport_ = new PictureExport(client, pictureButton_, *owner_, programDir_);
+
+    // Every load ends with channel 1 charted and the normal mouse pointer.
+    connect(selector_, &ChannelSelector::ChannelChosen, this, &MainWindow::PlotChannel);
+    connect(owner_, &TelemetryOwner::LoadChanged, this, [this] {
+        unsetCursor();
+        selector_->TurnOn(1);
+        PlotChannel(1);
+    });
 
     // A log file dropped anywhere on the window opens, the paste box
     // included; dropped text still goes into the paste box.
     setAcceptDrops(true);
-    client->findChild<QPlainTextEdit*>(QStringLiteral("Text8"))->viewport()->installEventFilter(this);
+    pasteBox_->viewport()->installEventFilter(this);
 
     BuildMenus();
     StartUp();
@@ -140,16 +163,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::StartUp()
 {
-    InitChannelTable(state_.ChannelTable);
-    ResetChannelLabels(groups_, state_.ChannelTable);
-    state_.ImagePath = QFile::encodeName(programDir_ + QLatin1Char('/')).toStdString();
-    state_.ConfigPath = QFile::encodeName(programDir_ + QLatin1Char('/') + QLatin1String(ConfigFileName.data(), static_cast<qsizetype>(ConfigFileName.size())))
-                            .toStdString();
+    owner_->ResetChannels();
+    const QString configName = QLatin1String(ConfigFileName.data(), static_cast<qsizetype>(ConfigFileName.size()));
+    owner_->SetStartUpPaths(QFile::encodeName(programDir_ + QLatin1Char('/')).toStdString(),
+                            QFile::encodeName(programDir_ + QLatin1Char('/') + configName).toStdString());
 
-    ConfigSettings settings{state_.ImagePath, true};
-    ReadConfig(state_.ConfigPath, settings);
-    state_.ImagePath = settings.ImagePath;
+    ConfigSettings settings{owner_->State().ImagePath, true};
+    ReadConfig(owner_->State().ConfigPath, settings);
+    owner_->SetImagePath(settings.ImagePath);
     pictureButton_->setVisible(settings.ShowPictureButton);
+}
+
+void MainWindow::PlotChannel(int channel)
+{
+    const TelemetryState& state = owner_->State();
+    plot_->setTitle(QString::fromStdString(ChannelCaption(state.ChannelTable[static_cast<std::size_t>(channel)])));
+    if (state.FrameCount <= 0)
+        return;
+    // Frames the load did not decode have no values: they are left out,
+    // and their numbers stay on the axis as gaps.
+    plot_->Plot(ChannelPoints(state, channel), state.KeptFrameCount());
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -1,10 +1,8 @@
 // File > Open, a log given on the command line, a log dropped on the window:
-// every log file goes down the same road into a load, and a load that fails
-// says why and leaves the window showing the last good one.
+// every log file goes down the same road into the state owner's load, and a
+// load that fails says why (status line and message box) and leaves the
+// window showing the last good one.
 #pragma once
-
-#include "qire/decoder/frame_store.h"
-#include "qire/window/telemetry_groups.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +15,7 @@ QT_END_NAMESPACE
 
 namespace qire {
 
-class FrameView;
+class TelemetryOwner;
 
 // The filters of the open dialog; the first is selected.
 inline constexpr const char* LogFilterText = "Log Files (Text Files (*.txt) (*.txt);;All Files (*.*) (*)";
@@ -29,7 +27,7 @@ public:
     // Asks the user for a log file; an empty name means cancelled.
     using LogFileChooser = std::function<QString(QWidget* parent)>;
 
-    LogOpening(QWidget* window, TelemetryState& state, TelemetryGroups& groups, FrameView& view);
+    LogOpening(QWidget* window, TelemetryOwner& owner);
 
     // The File > Open handler: the dialog, then Open with its answer.
     void OpenFromMenu();
@@ -44,12 +42,8 @@ public:
     static QString ChooseWithDialog(QWidget* parent);
 
 private:
-    void Load(const QString& path);
-
     QWidget* window_;
-    TelemetryState& state_;
-    TelemetryGroups& groups_;
-    FrameView& view_;
+    TelemetryOwner& owner_;
     LogFileChooser chooser_ = &LogOpening::ChooseWithDialog;
 };
 

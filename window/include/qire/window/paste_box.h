@@ -1,43 +1,49 @@
 // The paste box at the top of the window. Every change of its content (a
-// paste, a typed character, a deletion) decodes the whole content as one
-// load. The separators "HI HI" and "HIHI" become line breaks in the box
-// itself, so that the user sees one frame to a line and can mend it there.
+// paste, a typed character, a deletion, text from a live decoder) is decoded
+// into the load on display, but only from the first line it touches: text
+// appended at the end decodes only the last line and the new text, an edit
+// elsewhere re-decodes from its line to the end. The separators "HI HI" and
+// "HIHI" become line breaks in the box itself, so that the user sees one
+// frame to a line and can mend it there.
 #pragma once
 
 #include "qire/decoder/frame_store.h"
+#include "qire/decoder/load.h"
 
-#include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 
-QT_BEGIN_NAMESPACE
-class QPlainTextEdit;
-class QWidget;
-QT_END_NAMESPACE
+#include <vector>
 
 namespace qire {
 
-class FrameView;
+class TelemetryOwner;
 
-class PasteBox : public QObject {
+class PasteBox : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    PasteBox(QWidget* window, TelemetryState& state, FrameView& view);
+    PasteBox(QWidget* parent, TelemetryOwner& owner);
 
-    // The change handler of the box: separators to line breaks, then the
-    // whole content decoded and shown.
-    void DecodePastedText();
+    // The change handler: separators to line breaks in the lines touched
+    // since the last run, then the content decoded from the first of them
+    // and handed to the owner.
+    void DecodeChanges();
 
 private:
-    // Replaces every `separator` in `text`, the box's content, by a line
-    // break, in the box itself so that the user's cursor, selection and
-    // scroll position follow the edit. Returns whether anything changed;
-    // `text` is then the new content.
-    bool BreakAt(QString& text, const QString& separator);
+    // Notes the part of the document that a change touched.
+    void NoteChange(int position, int removed, int added);
+    // Replaces every `separator` in `text` (the document's text from
+    // position `base`) by a line break, in the document itself so that the
+    // user's cursor, selection and scroll position follow the edit. `text`
+    // is then the new text.
+    void BreakAt(QString& text, int base, const QString& separator);
 
-    TelemetryState& state_;
-    FrameView& view_;
-    QPlainTextEdit* box_ = nullptr;  // Text8
+    TelemetryOwner& owner_;
+    qire::Load load_{"temp.txt", FrameStore::Capacity};
+    std::vector<int> frameBlocks_;  // the line (block number) of every frame, in order
+    int touchedFrom_ = -1;          // document positions touched since the last run
+    int touchedTo_ = -1;
     bool decoding_ = false;
 };
 

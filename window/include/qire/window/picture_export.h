@@ -2,8 +2,6 @@
 // named after the log and handed to the converter that makes the PNG.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
-
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -17,15 +15,14 @@ QT_END_NAMESPACE
 
 namespace qire {
 
-class FrameView;
+class TelemetryOwner;
 
 class PictureExport : public QObject {
     Q_OBJECT
 
 public:
     // `client` is the area pictured; `button` is hidden while it is taken.
-    PictureExport(QWidget* client, QPushButton* button, TelemetryState& state, FrameView& view,
-                  QString programDir);
+    PictureExport(QWidget* client, QPushButton* button, TelemetryOwner& owner, QString programDir);
 
     // Saves the picture and starts the converter.
     void TakeScreenshot();
@@ -36,8 +33,7 @@ public:
 private:
     QWidget* client_;
     QPushButton* button_;
-    TelemetryState& state_;
-    FrameView& view_;
+    TelemetryOwner& owner_;
     QString programDir_;
     std::function<QDate()> today_ = &QDate::currentDate;
 };

@@ -6,6 +6,7 @@
 #include "generated_log.h"
 #include "qire/decoder/frame_store.h"
 #include "qire/window/log_opening.h"
+#include "qire/window/control_names.h"
 #include "qire/window/main_window.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +57,7 @@ QString PastedText(std::size_t bytes)
 void BM_TypeIntoPasteBox(benchmark::State& state)
 {
     WindowUnderTest under;
-    auto* box = under.window->findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
+    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
     box->setPlainText(PastedText(1u << 20));
     QTextCursor cursor = box->textCursor();
     cursor.setPosition(box->document()->characterCount() / 2);
@@ -77,7 +78,7 @@ BENCHMARK(BM_TypeIntoPasteBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_AppendSignToPasteBox(benchmark::State& state)
 {
     WindowUnderTest under;
-    auto* box = under.window->findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
+    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
     box->setPlainText(PastedText(1u << 20));
     bool append = true;
     for (auto _ : state) {
@@ -107,7 +108,7 @@ void BM_HourOfSignsAt22Wpm(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         WindowUnderTest under;
-        auto* box = under.window->findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
+        auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
         state.ResumeTiming();
         const auto tenMinutes = kSigns / 6;
         auto start = std::chrono::steady_clock::now();

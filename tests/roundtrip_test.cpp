@@ -7,9 +7,10 @@
 #include "qire/decoder/load.h"
 #include "qire/loading/log_loading.h"
 
+#include "temp_dir_fixture.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -228,10 +229,8 @@ struct PathCase {
     friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class RoundTripTest : public testing::TestWithParam<PathCase> {
+class RoundTripTest : public test::TempDirTest, public testing::WithParamInterface<PathCase> {
 protected:
-    void TearDown() override { fs::remove_all(dir_); }
-
     TelemetryState Decode(const Reception& r)
     {
         TelemetryState state;
@@ -255,7 +254,6 @@ protected:
             break;
         }
         case Path::LogFile: {
-            fs::create_directories(dir_);
             const fs::path log = dir_ / "pass.log";
             std::ofstream(log, std::ios::binary | std::ios::trunc) << r.Log;
             const FileResult loaded = LoadLogFile(state, log.string());
@@ -265,8 +263,6 @@ protected:
         }
         return state;
     }
-
-    const fs::path dir_ = fs::temp_directory_path() / ("qire-roundtrip-" + std::to_string(::getpid()));
 };
 
 TEST_P(RoundTripTest, GivesBackTheFramesReceived)

@@ -47,7 +47,7 @@ TEST_F(PasteTest, LowerCaseHiHiKeepsBothFramesOnOneIncompleteLine)
     EXPECT_EQ(state.FrameCount, 1);
     EXPECT_FALSE(state.FrameStore(1).Decoded());
     EXPECT_EQ(StatusLine(), "Frame 1 is incomplete: QIRE008AD091867F955C4812E0QIRE008BD190867F955D4812E0");
-    EXPECT_EQ(Box("Text1", 1).text(), QString());
+    EXPECT_EQ(Box(control::ChannelValue, 1).text(), QString());
 }
 
 TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
@@ -60,8 +60,8 @@ TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
     EXPECT_EQ(state.FrameCount, 0);
     EXPECT_TRUE(Navigator().isEnabled());
     EXPECT_EQ(Position(), "#1 / 0");
-    EXPECT_EQ(Texts("Text1", 12).join(QString()), QString());
-    EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
+    EXPECT_EQ(Texts(control::ChannelValue, 12).join(QString()), QString());
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
 }
 
 // A megabyte pasted at once: every frame is counted, the first 100 kept, and
@@ -82,7 +82,7 @@ TEST_F(PasteTest, MegabytePasteIsDecodedAndTheWindowAnswersAgain)
     EXPECT_EQ(state.KeptFrameCount(), 100);
     EXPECT_EQ(Position(), QStringLiteral("#1 / %1").arg(frames));
     EXPECT_EQ(StatusLine(), QStringLiteral("%1 frames found, the first 100 are kept").arg(frames));
-    EXPECT_EQ(Box("Text1", 5).text(), "00000001");
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), "00000001");
 
     EmptyPasteBox();
     EXPECT_EQ(PasteBox().toPlainText(), "");

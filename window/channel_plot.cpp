@@ -1,6 +1,7 @@
 #include "qire/window/channel_plot.h"
 
 #include "qire/decoder/frame_store.h"
+#include "qire/window/control_names.h"
 #include "qire/window/look.h"
 
 #include <QCategoryAxis>
@@ -47,7 +48,7 @@ void SetValueAxis(QValueAxis* axis, double lowest, double highest)
 
 ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
 {
-    setObjectName(QStringLiteral("Frame1"));
+    setObjectName(QLatin1String(control::ChartGroup));
     setFont(look::ChartCaptionFont());
     look::PlaceTwips(this, 120, 5040, 10575, 3975);
 
@@ -71,7 +72,7 @@ ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
     series_->attachAxis(valueAxis_);
 
     auto* view = new QChartView(chart, this);
-    view->setObjectName(QStringLiteral("MSChart1"));
+    view->setObjectName(QLatin1String(control::Chart));
     view->setToolTip(QStringLiteral("graphical value"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setFont(look::ControlFont());

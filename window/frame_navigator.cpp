@@ -1,5 +1,6 @@
 #include "qire/window/frame_navigator.h"
 
+#include "qire/window/control_names.h"
 #include "qire/window/look.h"
 #include "qire/window/telemetry_owner.h"
 
@@ -9,7 +10,7 @@ namespace qire {
 
 FrameNavigator::FrameNavigator(QWidget* parent, TelemetryOwner& owner) : QScrollBar(Qt::Horizontal, parent), owner_(owner)
 {
-    setObjectName(QStringLiteral("HScroll1"));
+    setObjectName(QLatin1String(control::Navigator));
     setRange(1, 1);
     setValue(1);
     setSingleStep(1);
@@ -41,7 +42,7 @@ void FrameNavigator::FollowLoad()
 
 FramePositionBox::FramePositionBox(QWidget* parent, const TelemetryOwner& owner) : QLineEdit(parent), owner_(owner)
 {
-    setObjectName(QStringLiteral("Text2"));
+    setObjectName(QLatin1String(control::PositionBox));
     setFrame(false);
     setReadOnly(true);
     setFont(look::ControlFont());

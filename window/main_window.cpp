@@ -5,6 +5,7 @@
 #include "qire/window/channel_plot.h"
 #include "qire/window/channel_selector.h"
 #include "qire/window/frame_navigator.h"
+#include "qire/window/control_names.h"
 #include "qire/window/look.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/paste_box.h"
@@ -34,7 +35,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     : QMainWindow(parent), owner_(new TelemetryOwner(state, this)),
       programDir_(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QLatin1String(control::MainWindow));
     setWindowTitle(QStringLiteral("QIRE CW Telemetry Decoder (Qt)"));
     // A fixed single border: no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -45,7 +46,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     setFont(look::ControlFont());
 
     auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setObjectName(QLatin1String(control::ClientArea));
     client->setFixedSize(look::ClientWidth, look::ClientHeight);
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -56,7 +57,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 
     // The status line is the window's: the owner says what it shows.
     statusLine_ = new QLineEdit(client);
-    statusLine_->setObjectName(QStringLiteral("Text7"));
+    statusLine_->setObjectName(QLatin1String(control::StatusLine));
     statusLine_->setFrame(false);
     statusLine_->setFont(look::ControlFont());
     look::SetBoxBackground(statusLine_, look::FormBackground());
@@ -68,7 +69,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     pasteBox_ = new PasteBox(client, *owner_);
 
     pictureButton_ = new QPushButton(QStringLiteral("S"), client);
-    pictureButton_->setObjectName(QStringLiteral("Command1"));
+    pictureButton_->setObjectName(QLatin1String(control::PictureButton));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
     logOpening_ = new LogOpening(client, *owner_);
@@ -94,17 +95,17 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("MnuFile"));
+    file->setObjectName(QLatin1String(control::FileMenu));
     QAction* open = file->addAction(QStringLiteral("Open"));
-    open->setObjectName(QStringLiteral("MenuFileOpen"));
+    open->setObjectName(QLatin1String(control::FileOpen));
     connect(open, &QAction::triggered, logOpening_, &LogOpening::OpenFromMenu);
     QAction* exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("MenuFileExit"));
+    exit->setObjectName(QLatin1String(control::FileExit));
     // At once: every window goes, nothing is asked, nothing is written.
     connect(exit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
 
     auto* info = new QAction(QStringLiteral("Info"), this);
-    info->setObjectName(QStringLiteral("MnuInfo"));
+    info->setObjectName(QLatin1String(control::InfoMenu));
     menuBar()->addAction(info);
     connect(info, &QAction::triggered, this, &MainWindow::ShowAbout);
 }

@@ -1,6 +1,7 @@
 #include "qire/window/paste_box.h"
 
 #include "qire/decoder/frame_builder.h"
+#include "qire/window/control_names.h"
 #include "qire/window/look.h"
 #include "qire/window/telemetry_owner.h"
 
@@ -39,7 +40,7 @@ void MakePlain(QString& text)
 
 PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(parent), owner_(owner)
 {
-    setObjectName(QStringLiteral("Text8"));
+    setObjectName(QLatin1String(control::PasteBox));
     setFont(look::PasteFont());
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     look::SetBoxBackground(this, look::FormBackground());

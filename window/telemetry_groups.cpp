@@ -1,6 +1,7 @@
 #include "qire/window/telemetry_groups.h"
 
 #include "qire/decoder/value_text.h"
+#include "qire/window/control_names.h"
 #include "qire/window/look.h"
 #include "qire/window/telemetry_owner.h"
 
@@ -60,15 +61,15 @@ void BuildChannelRow(TelemetryGroups& groups, FrameGroup* group, int channel, co
 {
     const auto c = static_cast<std::size_t>(channel);
     auto* selector = new QRadioButton(group);
-    selector->setObjectName(Numbered("Option1", channel));
+    selector->setObjectName(Numbered(control::Selector, channel));
     PlaceTwips(selector, at.selectorLeft, at.top, 255, 255);
     groups.Selectors[c] = selector;
 
-    groups.NameLabels[c] = look::MakeLabel(group, Numbered("Label1", channel), {}, at.nameLeft, at.top,
+    groups.NameLabels[c] = look::MakeLabel(group, Numbered(control::ChannelName, channel), {}, at.nameLeft, at.top,
                                            at.nameWidth, kRowHeight);
-    groups.ValueBoxes[c] = look::MakeValueBox(group, Numbered("Text1", channel), true, at.boxLeft, at.top,
+    groups.ValueBoxes[c] = look::MakeValueBox(group, Numbered(control::ChannelValue, channel), true, at.boxLeft, at.top,
                                               at.boxWidth, kBoxHeight);
-    groups.UnitLabels[c] = look::MakeLabel(group, Numbered("Label2", channel), {}, at.unitLeft, at.unitTop,
+    groups.UnitLabels[c] = look::MakeLabel(group, Numbered(control::ChannelUnit, channel), {}, at.unitLeft, at.unitTop,
                                            kUnitWidth, kRowHeight);
     group->AddChannel(channel, selector, groups.NameLabels[c], groups.ValueBoxes[c], groups.UnitLabels[c]);
 }
@@ -90,11 +91,11 @@ void BuildSatelliteStatus(TelemetryGroups& groups)
         const int top = kFlagTop + kFlagStep * k;
         const int labelWidth = k == 0 ? 1695 : (k == 1 ? 1815 : 1935);
         const auto label = SatelliteStatusLabels[static_cast<std::size_t>(k)];
-        look::MakeLabel(groups.SatelliteStatus, Numbered("Label3", k),
+        look::MakeLabel(groups.SatelliteStatus, Numbered(control::SatelliteFlagLabel, k),
                         QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())), 120, top, labelWidth,
                         kRowHeight);
         groups.SatelliteFlagBoxes[static_cast<std::size_t>(k)] =
-            look::MakeValueBox(groups.SatelliteStatus, Numbered("Text3", k), true, 2040, top, 1095, kBoxHeight);
+            look::MakeValueBox(groups.SatelliteStatus, Numbered(control::SatelliteFlag, k), true, 2040, top, 1095, kBoxHeight);
         groups.SatelliteStatus->AddFlagBox(groups.SatelliteFlagBoxes[static_cast<std::size_t>(k)]);
     }
 }
@@ -107,12 +108,12 @@ void BuildFetStatus(TelemetryGroups& groups)
         const int top = kFlagTop + kFlagStep * k;
         const int labelWidth = k == 0 ? 1575 : 1815;
         const auto label = FetStatusLabels[static_cast<std::size_t>(k)];
-        look::MakeLabel(groups.FetStatus, Numbered("Label4", k),
+        look::MakeLabel(groups.FetStatus, Numbered(control::FetFlagLabel, k),
                         QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())), 120, top, labelWidth,
                         kRowHeight);
         // Unlike the satellite flags, these boxes take typing.
         groups.FetFlagBoxes[static_cast<std::size_t>(k)] =
-            look::MakeValueBox(groups.FetStatus, Numbered("Text4", k), false, 1920, top, 615, kBoxHeight);
+            look::MakeValueBox(groups.FetStatus, Numbered(control::FetFlag, k), false, 1920, top, 615, kBoxHeight);
         groups.FetStatus->AddFlagBox(groups.FetFlagBoxes[static_cast<std::size_t>(k)]);
     }
 }
@@ -182,11 +183,11 @@ void FrameGroup::ShowLabels()
 TelemetryGroups BuildTelemetryGroups(QWidget* window, const TelemetryOwner& owner)
 {
     TelemetryGroups groups;
-    groups.Telemetry = MakeGroup(window, owner, "Frame2", QStringLiteral("Telemetry"), FrameGroup::Flags::None, 120,
+    groups.Telemetry = MakeGroup(window, owner, control::TelemetryGroup, QStringLiteral("Telemetry"), FrameGroup::Flags::None, 120,
                                  1920, 3975, 3015);
-    groups.SatelliteStatus = MakeGroup(window, owner, "Frame3", QStringLiteral("Satellite Status"),
+    groups.SatelliteStatus = MakeGroup(window, owner, control::SatelliteGroup, QStringLiteral("Satellite Status"),
                                        FrameGroup::Flags::Satellite, 4320, 1920, 3375, 3015);
-    groups.FetStatus = MakeGroup(window, owner, "Frame4", QStringLiteral("FET Status"), FrameGroup::Flags::Fet, 7920,
+    groups.FetStatus = MakeGroup(window, owner, control::FetGroup, QStringLiteral("FET Status"), FrameGroup::Flags::Fet, 7920,
                                  1920, 2775, 3015);
     BuildTelemetryRows(groups);
     BuildSatelliteStatus(groups);

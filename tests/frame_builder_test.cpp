@@ -163,6 +163,40 @@ TEST(Load, DropFromCutsBackAndFramesFollowOnAgain)
     EXPECT_TRUE(load.Frames().empty());
 }
 
+// A copy that follows a load re-decoded from frame 3 on ends up equal to
+// the load, and shows in the store as the whole load would.
+TEST(Load, FollowingFromAFrameGivesTheSameLoadAndStore)
+{
+    const Load before = LoadOfText("temp.txt", "QIRE 1\nQIRE 2\nQIRE 3\nQIRE 4\n", TextKind::Pasted, 100);
+    const Load after = LoadOfText("temp.txt", "QIRE 1\nQIRE 2\n" + std::string(kFrame) + "\n", TextKind::Pasted, 100);
+    Load copy = before;
+    TelemetryState state;
+    ShowLoadInStore(copy, state);
+    copy.FollowFrom(after, 3);
+    ShowLoadInStore(copy, state, 3);
+
+    ASSERT_EQ(copy.FrameCount(), 3);
+    ASSERT_EQ(copy.Frames().size(), 3u);
+    EXPECT_EQ(copy.Frames()[1].Record.Text, "QIRE2");
+    EXPECT_EQ(copy.Frames()[2].Record.Text, kFrameText);
+    TelemetryState whole;
+    ShowLoadInStore(after, whole);
+    EXPECT_EQ(state.FrameCount, whole.FrameCount);
+    for (std::int64_t n = 1; n <= 5; ++n) {
+        EXPECT_EQ(state.FrameStore(n).State, whole.FrameStore(n).State) << n;
+        // A record outside the load keeps its old text, as every new load leaves it.
+        if (whole.FrameStore(n).State != FrameState::NotInLoad) {
+            EXPECT_EQ(state.FrameStore(n).Text, whole.FrameStore(n).Text) << n;
+        }
+    }
+
+    // A copy that lacks frames before the number takes the whole load.
+    Load empty;
+    empty.FollowFrom(after, 3);
+    EXPECT_EQ(empty.FrameCount(), 3);
+    EXPECT_EQ(empty.Frames().size(), 3u);
+}
+
 TEST(Load, FrameOutOfTurnIsRefused)
 {
     Load load;

@@ -118,7 +118,7 @@ void PasteBox::DecodeChanges()
             builder.Feed("\n", add);
     }
     builder.Finish(add);
-    owner_.ShowPastedLoad(load_);
+    owner_.ShowPastedLoad(load_, kept + 1);
 }
 
 void PasteBox::BreakAt(QString& text, int base, const QString& separator)

@@ -54,16 +54,20 @@ FileResult TelemetryOwner::OpenLog(const QString& path)
         return loaded;
     }
     ShowLoadInStore(load_, state_);
+    pastedOnDisplay_ = false;
     state_.LogPath = file;
     state_.ReportPath = ReportPathFor(file);
     FinishLoad(QDir::toNativeSeparators(path));
     return loaded;
 }
 
-void TelemetryOwner::ShowPastedLoad(const qire::Load& load)
+void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom)
 {
-    load_ = load;
-    ShowLoadInStore(load_, state_);
+    if (!pastedOnDisplay_)
+        changedFrom = 1;
+    pastedOnDisplay_ = true;
+    load_.FollowFrom(load, changedFrom);
+    ShowLoadInStore(load_, state_, changedFrom);
     state_.ReportPath = "temp.info";
     state_.LogPath = "temp.txt";
     FinishLoad({});

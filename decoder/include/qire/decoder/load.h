@@ -39,6 +39,11 @@ public:
     // Forgets frame `number` and every later one (0: all of them).
     void DropFrom(std::int64_t number);
 
+    // Takes over `other`'s frames from `number` on (and its count), keeping
+    // its own before it: for a copy that follows a load as it is re-decoded
+    // from a line.
+    void FollowFrom(const Load& other, std::int64_t number);
+
 private:
     std::string source_;
     std::int64_t keepLimit_;
@@ -52,7 +57,8 @@ Load LoadOfText(std::string source, std::string_view text, TextKind kind, std::i
 // The window's view of a load: FrameCount from the load, and each kept frame
 // within the store's 100 written to its record (a frame not decoded writes
 // its state and text only; the values stay). Records after the load's are
-// outside it.
-void ShowLoadInStore(const Load& load, TelemetryState& state);
+// outside it. With `from`, records before it are taken to show the load
+// already and are left alone.
+void ShowLoadInStore(const Load& load, TelemetryState& state, std::int64_t from = 1);
 
 }  // namespace qire

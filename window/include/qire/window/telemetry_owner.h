@@ -53,7 +53,9 @@ public:
     FileResult OpenLog(const QString& path);
 
     // The paste box's text as the load: report "temp.info", log "temp.txt".
-    void ShowPastedLoad(const qire::Load& load);
+    // Frames before `changedFrom` are those the box gave last time; only
+    // the rest is taken over when the load on display is the box's.
+    void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
 
     // Moves to frame `n` (the navigator): shown when n > 0.
     void GoTo(std::int64_t n);
@@ -94,6 +96,7 @@ private:
     qire::Load load_{{}, FrameStore::Capacity};
     std::int64_t current_ = 1;
     bool loaded_ = false;
+    bool pastedOnDisplay_ = false;  // the load on display is the paste box's
     const FrameRecord* shown_ = nullptr;
     QString loadNote_;
     QString status_;

@@ -71,7 +71,7 @@ void BuildChannelRow(TelemetryGroups& groups, FrameGroup* group, int channel, co
                                               at.boxWidth, kBoxHeight);
     groups.UnitLabels[c] = look::MakeLabel(group, Numbered(control::ChannelUnit, channel), {}, at.unitLeft, at.unitTop,
                                            kUnitWidth, kRowHeight);
-    group->AddChannel(channel, selector, groups.NameLabels[c], groups.ValueBoxes[c], groups.UnitLabels[c]);
+    group->AddChannel(channel, groups.NameLabels[c], groups.ValueBoxes[c], groups.UnitLabels[c]);
 }
 
 void BuildTelemetryRows(TelemetryGroups& groups)
@@ -127,7 +127,7 @@ FrameGroup::FrameGroup(QWidget* parent, const TelemetryOwner& owner, const QStri
     connect(&owner_, &TelemetryOwner::ChannelsReset, this, &FrameGroup::ShowLabels);
 }
 
-void FrameGroup::AddChannel(int channel, QRadioButton* /*selector*/, QLabel* name, QLineEdit* value, QLabel* unit)
+void FrameGroup::AddChannel(int channel, QLabel* name, QLineEdit* value, QLabel* unit)
 {
     rows_.push_back({channel, name, value, unit});
 }

@@ -37,7 +37,7 @@ public:
     FrameGroup(QWidget* parent, const TelemetryOwner& owner, const QString& caption, Flags flags);
 
     // A channel row of this group (see BuildTelemetryGroups for places).
-    void AddChannel(int channel, QRadioButton* selector, QLabel* name, QLineEdit* value, QLabel* unit);
+    void AddChannel(int channel, QLabel* name, QLineEdit* value, QLabel* unit);
     void AddFlagBox(QLineEdit* box) { flagBoxes_.push_back(box); }
 
 private:

@@ -1,10 +1,10 @@
 // qire: starts the main window on the telemetry state that lives for the
 // run. A log file named on the command line is opened at once, as File >
 // Open would open it.
-#include "app/command_line.h"
-#include "decoder/frame_store.h"
-#include "window/log_opening.h"
-#include "window/main_window.h"
+#include "command_line.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/main_window.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "bench/generated_log.h"
+#include "generated_log.h"
 
 #include <cstdio>
 #include <random>

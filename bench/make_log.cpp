@@ -1,5 +1,5 @@
 // make_log SIZE_MB FILE: writes a generated beacon log of about SIZE_MB MiB.
-#include "bench/generated_log.h"
+#include "generated_log.h"
 
 #include <cstdio>
 #include <cstdlib>

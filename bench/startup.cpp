@@ -1,9 +1,10 @@
 // qire-startup: the window program's start, timed from outside. It starts
 // as qire does, opens the log named on its command line, and ends as soon as
 // the first frame is shown.
-#include "decoder/frame_store.h"
-#include "window/log_opening.h"
-#include "window/main_window.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/control_names.h"
+#include "qire/window/main_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ int main(int argc, char* argv[])
     window.Logs().Open(QString::fromLocal8Bit(argv[1]));
     // Once the event loop has painted the window with the frame, stop.
     QTimer::singleShot(0, &window, [&] {
-        const auto* position = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+        const auto* position = window.findChild<QLineEdit*>(QString(qire::control::PositionBox));
         QCoreApplication::exit(position != nullptr && position->text().startsWith("#1 /") ? 0 : 1);
     });
     return QApplication::exec();

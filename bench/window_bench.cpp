@@ -1,10 +1,13 @@
-// What a user of the window waits for: one typed character in a paste box
-// holding 1 MB of beacon text (re-decode, frame view, report, chart), and
-// opening a log of 100,000 lines through the File > Open path.
-#include "bench/generated_log.h"
-#include "decoder/frame_store.h"
-#include "window/log_opening.h"
-#include "window/main_window.h"
+// What a user of the window waits for: one typed character in the middle of
+// a paste box holding 1 MB of beacon text (decode from that line, frame view,
+// report, chart), one sign appended at the end of such a box (as a live
+// decoder adds it), an hour of beacon text arriving sign by sign at 22 WPM,
+// and opening a log of 100,000 lines through the File > Open path.
+#include "generated_log.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/control_names.h"
+#include "qire/window/main_window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -53,7 +57,7 @@ QString PastedText(std::size_t bytes)
 void BM_TypeIntoPasteBox(benchmark::State& state)
 {
     WindowUnderTest under;
-    auto* box = under.window->findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
+    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
     box->setPlainText(PastedText(1u << 20));
     QTextCursor cursor = box->textCursor();
     cursor.setPosition(box->document()->characterCount() / 2);
@@ -68,6 +72,67 @@ void BM_TypeIntoPasteBox(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(under.state.FrameCount);
 }
 BENCHMARK(BM_TypeIntoPasteBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One sign appended at the end of a 1 MB box, then taken away again on the
+// next round, so that the content stays the same size.
+void BM_AppendSignToPasteBox(benchmark::State& state)
+{
+    WindowUnderTest under;
+    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+    box->setPlainText(PastedText(1u << 20));
+    bool append = true;
+    for (auto _ : state) {
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        if (append)
+            cursor.insertText(QStringLiteral("5"));
+        else
+            cursor.deletePreviousChar();
+        append = !append;
+    }
+    state.counters["frames"] = static_cast<double>(under.state.FrameCount);
+}
+BENCHMARK(BM_AppendSignToPasteBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An hour of a live decoder's text: at 22 WPM (PARIS timing, 50 dot units a
+// word) a sign or a word gap arrives about every 0.45 s, some 8,000 in the
+// hour, each appended at the end of the box. The counters give the cost of
+// the first and the last ten minutes: equal when the total is linear.
+void BM_HourOfSignsAt22Wpm(benchmark::State& state)
+{
+    constexpr double kSignsPerMinute = 22 * 50 / 8.0;  // a sign with its gap is about 8 dot units
+    constexpr auto kSigns = static_cast<std::size_t>(kSignsPerMinute * 60);
+    const QString text = PastedText(kSigns + 64);
+    double firstTen = 0;
+    double lastTen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WindowUnderTest under;
+        auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+        state.ResumeTiming();
+        const auto tenMinutes = kSigns / 6;
+        auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < kSigns; ++i) {
+            if (i == tenMinutes) {
+                firstTen += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            } else if (i == kSigns - tenMinutes) {
+                start = std::chrono::steady_clock::now();
+            }
+            QTextCursor cursor(box->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(text.mid(static_cast<qsizetype>(i), 1));
+        }
+        lastTen += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["frames"] = static_cast<double>(under.state.FrameCount);
+        state.PauseTiming();
+        under.window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["signs"] = static_cast<double>(kSigns);
+    state.counters["first_10_min_s"] = benchmark::Counter(firstTen, benchmark::Counter::kAvgIterations);
+    state.counters["last_10_min_s"] = benchmark::Counter(lastTen, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HourOfSignsAt22Wpm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_OpenLog(benchmark::State& state)
 {

@@ -1,26 +1,14 @@
-#include "cli/byte_stream.h"
+#include "qire/cli/byte_stream.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qire::cli {
 
-FdSource::~FdSource()
-{
-    if (owned_)
-        ::close(fd_);
-}
-
 ReadResult FdSource::Read(char* buffer, std::size_t size)
 {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, size);
-        if (got >= 0)
-            return {static_cast<std::size_t>(got), 0};
-        if (errno != EINTR)
-            return {0, errno};
-    }
+    const FdReader::Chunk got = reader_.Read(buffer, size);
+    return {got.Count, got.Error};
 }
 
 int FdSink::Write(std::string_view bytes)
@@ -39,16 +27,12 @@ int FdSink::Write(std::string_view bytes)
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int& error)
 {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = errno;
+    FileResult opened;
+    auto source = std::make_unique<FdSource>(path, opened);
+    error = opened.Error;
+    if (!opened)
         return nullptr;
-    }
-    error = 0;
-    return std::make_unique<FdSource>(fd, true);
+    return source;
 }
 
 }  // namespace qire::cli

@@ -1,10 +1,8 @@
-#include "cli/decode_run.h"
+#include "qire/cli/decode_run.h"
 
-#include "cli/frame_writer.h"
-#include "cli/options.h"
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/pasted_text.h"
+#include "qire/cli/options.h"
+#include "qire/decoder/frame_builder.h"
+#include "qire/output/frame_writer.h"
 
 #include <cstring>
 #include <memory>
@@ -65,9 +63,8 @@ private:
 
         // Each input is one load: frame numbers start again at 1.
         file_ = name;
-        frameNumber_ = 0;
-        LineSplitter splitter;
-        auto onLine = [this](std::string_view line) { DecodeLine(line); };
+        FrameBuilder builder(options_.Pasted ? TextKind::Pasted : TextKind::Log);
+        auto onFrame = [this](const Frame& frame) { WriteFrame(frame); };
         for (;;) {
             const ReadResult got = source->Read(chunk_.data(), chunk_.size());
             if (got.Error != 0) {
@@ -76,31 +73,19 @@ private:
             }
             if (got.Count == 0)
                 break;
-            splitter.Feed(std::string_view(chunk_.data(), got.Count), onLine);
+            builder.Feed(std::string_view(chunk_.data(), got.Count), onFrame);
             if (outputFailed_)
                 return;
         }
-        splitter.Finish(onLine);
+        builder.Finish(onFrame);
     }
 
-    void DecodeLine(std::string_view line)
+    // No frame is kept once written, so there is no limit on their number.
+    void WriteFrame(const Frame& frame)
     {
         if (outputFailed_)
             return;
-        if (options_.Pasted)
-            ForEachPastedPiece(line, [this](std::string_view piece) { DecodePiece(piece, PastedSeparatorWord); });
-        else
-            DecodePiece(line, LogSeparatorWord);
-    }
-
-    void DecodePiece(std::string_view text, std::string_view separatorWord)
-    {
-        // The record is reused for every line: no frame is kept, so there is
-        // no limit on the number of frames.
-        if (qire::DecodeLine(text, separatorWord, record_) == LineKind::NotAFrame)
-            return;
-        ++frameNumber_;
-        writer_->Write(out_, FrameRow{file_, frameNumber_, record_});
+        writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record});
         if (out_.size() >= settings_.OutputBufferSize)
             Flush();
     }
@@ -138,9 +123,7 @@ private:
     std::unique_ptr<FrameWriter> writer_;
     std::vector<char> chunk_;
     std::string out_;
-    FrameRecord record_;
     std::string file_;
-    std::int64_t frameNumber_ = 0;
     bool inputFailed_ = false;
     bool outputFailed_ = false;
 };

@@ -1,5 +1,5 @@
 // qire-decode: decodes QIRE beacon telemetry from files or standard input.
-#include "cli/decode_run.h"
+#include "qire/cli/decode_run.h"
 
 #include <clocale>
 #include <string_view>

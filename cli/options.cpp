@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "qire/cli/options.h"
 
 #include <optional>
 

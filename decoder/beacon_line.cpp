@@ -1,4 +1,4 @@
-#include "decoder/beacon_line.h"
+#include "qire/decoder/beacon_line.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "decoder/channel_table.h"
+#include "qire/decoder/channel_table.h"
 
 namespace qire {
 

@@ -1,9 +1,24 @@
-#include "decoder/frame_store.h"
+#include "qire/decoder/frame_store.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace qire {
+
+std::string_view FrameStateWord(FrameState state)
+{
+    switch (state) {
+    case FrameState::Decoded:
+        return "ok";
+    case FrameState::Incomplete:
+        return "incomplete";
+    case FrameState::Garbled:
+        return "garbled";
+    case FrameState::NotInLoad:
+        break;
+    }
+    return "not in this load";
+}
 
 FrameRecord& FrameStore::operator()(std::int64_t n)
 {

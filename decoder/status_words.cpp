@@ -1,4 +1,4 @@
-#include "decoder/status_words.h"
+#include "qire/decoder/status_words.h"
 
 namespace qire {
 namespace {

@@ -1,4 +1,4 @@
-#include "decoder/value_text.h"
+#include "qire/decoder/value_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The settings file as fuzz input: read from a real file and as text, both
 // give the same settings, and a picture directory always ends with '/'.
-#include "input/config_file.h"
+#include "qire/input/config_file.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The report of whatever a line decodes to: 22 lines ended by CR LF for a
 // decoded frame, one line otherwise.
-#include "decoder/beacon_line.h"
-#include "output/frame_report.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/output/frame_report.h"
 
 #include <cstdint>
 #include <cstdlib>

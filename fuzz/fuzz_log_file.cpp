@@ -1,12 +1,14 @@
-// A log file on disk through LoadLogFile. The first byte picks the log's name
+// A log file on disk through LoadLogFile (open, provisional report, read). The first byte picks the log's name
 // (one of them is a ".info" name, whose report must go elsewhere) and whether
 // the report is blocked by a directory of its name; the rest is the log.
 // Besides not crashing: the count equals the number of marker lines, each
 // kept record is what its line decodes to, the log is never written, and a
 // load that fails leaves the last good load as it was.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/log_file.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/loading/log_loading.h"
+#include "qire/output/frame_report.h"
+#include "qire/output/report_file.h"
 
 #include <unistd.h>
 
@@ -96,12 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::create_directory(report);
 
     TelemetryState state = previous;
-    const LoadResult result = LoadLogFile(state, log.string());
+    const FileResult result = LoadLogFile(state, log.string());
     if (ReadAll(log) != content)
         std::abort();  // the log is only ever read
 
     if (reportBlocked) {
-        if (result || result.Error.find(report) == std::string::npos || !SameLoad(state, previous))
+        if (result || result.Path != report || !SameLoad(state, previous))
             std::abort();
         return 0;
     }

@@ -1,8 +1,10 @@
 // A log in chunks of a size chosen by the first byte: the chunked splitter
-// gives the same lines as the whole-text splitter, and the frame count of a
-// load equals the number of marker lines.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
+// gives the same lines as the whole-text splitter, the frame builder fed the
+// same chunks gives one frame per marker line with that line's record and
+// span, and the frame count of a load equals the number of marker lines.
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/frame_builder.h"
+#include "qire/decoder/line_splitter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole != chunked)
         std::abort();
 
+    std::vector<Frame> frames;
+    FrameBuilder builder(TextKind::Log);
+    auto keep = [&](const Frame& frame) { frames.push_back(frame); };
+    for (std::size_t at = 0; at < text.size(); at += chunk)
+        builder.Feed(text.substr(at, chunk), keep);
+    builder.Finish(keep);
+
     TelemetryState state;
     BeginLoad(state);
     std::int64_t markers = 0;
@@ -40,8 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         markers += kind != LineKind::NotAFrame;
     }
-    if (state.FrameCount != markers)
+    if (state.FrameCount != markers || static_cast<std::int64_t>(frames.size()) != markers)
         std::abort();
+    for (const Frame& frame : frames) {
+        if (frame.Span.Begin > frame.Span.End || frame.Span.End > text.size())
+            std::abort();
+        const std::string_view line = text.substr(frame.Span.Begin, frame.Span.End - frame.Span.Begin);
+        if (line.find_first_of("\r\n") != std::string_view::npos)
+            std::abort();
+        if (DecodeLine(line, LogSeparatorWord, scratch) == LineKind::NotAFrame || scratch.State != frame.Record.State ||
+            scratch.Text != frame.Record.Text)
+            std::abort();
+        if (FrameStore::Holds(frame.Number) && (state.FrameStore(frame.Number).State != frame.Record.State ||
+                                                state.FrameStore(frame.Number).Text != frame.Record.Text))
+            std::abort();
+    }
     for (std::int64_t n = 1; n <= state.KeptFrameCount(); ++n) {
         if (state.FrameStore(n).State == FrameState::NotInLoad)
             std::abort();

@@ -1,9 +1,10 @@
-// Pasted text: after the separator replacement no separator is left, the
-// replacement is stable, the pieces of a line agree with it, and the load
-// counts the marker lines.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/pasted_text.h"
+// Pasted text through the frame builder, in chunks of a size chosen by the
+// first byte: the same frames (numbers, records, text spans) as the whole
+// text fed at once, and the same as the plain rule written out below
+// (every "HI HI", then every "HIHI", becomes a line break; each line is
+// decoded with "HI HI").
+#include "qire/decoder/frame_builder.h"
+#include "qire/decoder/line_splitter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,35 +13,74 @@
 
 using namespace qire;
 
+namespace {
+
+struct Seen {
+    std::int64_t Number;
+    FrameState State;
+    std::string Text;
+    std::uint64_t Begin, End;
+    bool operator==(const Seen&) const = default;
+};
+
+std::string ReplaceAll(std::string_view text, std::string_view from)
+{
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        result.append(text.substr(start, at - start));
+        result += '\n';
+        start = at + from.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::string normalised = NormalisePastedText(text, "\n");
-    if (normalised.find("HI HI") != std::string::npos || normalised.find("HIHI") != std::string::npos)
-        std::abort();
-    if (NormalisePastedText(normalised, "\n") != normalised)
-        std::abort();
+    if (size == 0)
+        return 0;
+    const std::size_t chunk = data[0] % 16 + 1;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    std::vector<std::string> fromText;
-    ForEachLine(normalised, [&](std::string_view line) { fromText.emplace_back(line); });
-    std::vector<std::string> fromPieces;
-    ForEachLine(text, [&](std::string_view line) {
-        ForEachPastedPiece(line, [&](std::string_view piece) { fromPieces.emplace_back(piece); });
+    std::vector<Seen> whole;
+    BuildFrames(text, TextKind::Pasted, [&](const Frame& f) {
+        whole.push_back({f.Number, f.Record.State, f.Record.Text, f.Span.Begin, f.Span.End});
     });
-    // The piece splitter also yields the empty pieces that ForEachLine folds
-    // into line ends; the non-empty ones must agree.
-    std::erase(fromText, std::string());
-    std::erase(fromPieces, std::string());
-    if (fromText != fromPieces)
+
+    std::vector<Seen> chunked;
+    FrameBuilder builder(TextKind::Pasted);
+    auto add = [&](const Frame& f) {
+        chunked.push_back({f.Number, f.Record.State, f.Record.Text, f.Span.Begin, f.Span.End});
+    };
+    for (std::size_t at = 0; at < text.size(); at += chunk)
+        builder.Feed(text.substr(at, chunk), add);
+    builder.Finish(add);
+    if (whole != chunked)
         std::abort();
 
-    TelemetryState state;
-    DecodePastedLines(state, normalised);
-    std::int64_t markers = 0;
-    FrameRecord scratch;
-    for (const std::string& line : fromText)
-        markers += DecodeLine(line, PastedSeparatorWord, scratch) != LineKind::NotAFrame;
-    if (state.FrameCount != markers)
+    // The plain rule: frames in the same order with the same records, and
+    // each span holds exactly the piece's text.
+    std::vector<Seen> plain;
+    FrameRecord record;
+    ForEachLine(ReplaceAll(ReplaceAll(text, "HI HI"), "HIHI"), [&](std::string_view line) {
+        if (DecodeLine(line, PastedSeparatorWord, record) != LineKind::NotAFrame)
+            plain.push_back({static_cast<std::int64_t>(plain.size()) + 1, record.State, record.Text, 0, 0});
+    });
+    if (plain.size() != whole.size())
         std::abort();
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const Seen& got = whole[i];
+        if (got.Number != plain[i].Number || got.State != plain[i].State || got.Text != plain[i].Text)
+            std::abort();
+        if (got.Begin > got.End || got.End > text.size())
+            std::abort();
+        FrameRecord again;
+        if (DecodeLine(text.substr(got.Begin, got.End - got.Begin), PastedSeparatorWord, again) == LineKind::NotAFrame ||
+            again.State != got.State || again.Text != got.Text)
+            std::abort();
+    }
     return 0;
 }

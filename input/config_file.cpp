@@ -1,8 +1,7 @@
-#include "input/config_file.h"
+#include "qire/input/config_file.h"
 
-#include "input/file_reader.h"
-#include "input/line_splitter.h"
-
+#include "qire/decoder/line_splitter.h"
+#include "qire/files/fd_reader.h"
 
 namespace qire {
 namespace {
@@ -59,9 +58,9 @@ void ApplyConfigText(std::string_view content, ConfigSettings& settings)
 
 void ReadConfig(const std::string& path, ConfigSettings& settings)
 {
-    int error = 0;
-    FileReader reader(path, error);
-    if (error != 0)
+    FileResult opened;
+    FdReader reader(path, FdReader::Accept::RegularFileOnly, opened);
+    if (!opened)
         return;
 
     LineSplitter splitter;
@@ -72,7 +71,8 @@ void ReadConfig(const std::string& path, ConfigSettings& settings)
         overlong = false;
     };
     // A read failure ends the reading; what was applied stays.
-    reader.ForEachChunk([&](std::string_view chunk) {
+    char buffer[64 * 1024];
+    reader.ForEachChunk(buffer, sizeof buffer, [&](std::string_view chunk) {
         splitter.Feed(chunk, apply);
         if (splitter.PendingSize() > kLongestLine) {
             overlong = true;

@@ -1,7 +1,7 @@
-#include "output/frame_report.h"
+#include "qire/output/frame_report.h"
 
-#include "decoder/status_words.h"
-#include "decoder/value_text.h"
+#include "qire/decoder/status_words.h"
+#include "qire/decoder/value_text.h"
 
 namespace qire {
 namespace {
@@ -21,20 +21,6 @@ void AppendFlag(std::string& out, std::string_view label, std::string_view text)
     out += PadRight(entry, kColumnWidth);
 }
 
-std::string_view StateWord(FrameState state)
-{
-    switch (state) {
-    case FrameState::Incomplete:
-        return "incomplete";
-    case FrameState::Garbled:
-        return "garbled";
-    case FrameState::NotInLoad:
-        return "not in this load";
-    case FrameState::Decoded:
-        break;
-    }
-    return "decoded";
-}
 
 }  // namespace
 
@@ -45,7 +31,7 @@ void AppendFrameReport(std::string& out, const ChannelTable& channels, const Fra
         out += "Frame ";
         out += std::to_string(frameNumber);
         out += " is ";
-        out += StateWord(record.State);
+        out += FrameStateWord(record.State);
         if (record.State != FrameState::NotInLoad) {
             out += ": ";
             out += record.Text;
@@ -94,6 +80,11 @@ std::string FrameReportText(const ChannelTable& channels, const FrameRecord& rec
     out.reserve(1400);
     AppendFrameReport(out, channels, record, frameNumber, decimalSeparator);
     return out;
+}
+
+std::string ProvisionalReportHeader()
+{
+    return "QIRE CW Telemetry Decoder report\r\n" + std::string(61, '=') + "\r\n\r\n";
 }
 
 }  // namespace qire

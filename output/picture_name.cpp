@@ -1,4 +1,4 @@
-#include "output/picture_name.h"
+#include "qire/output/picture_name.h"
 
 #include <cstdio>
 

@@ -1,7 +1,6 @@
-#include "output/report_file.h"
+#include "qire/output/report_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,9 +11,9 @@
 namespace qire {
 namespace {
 
-WriteResult Failure(const std::string& path, int error)
+FileResult Failure(const std::string& path, int error)
 {
-    return {false, "Cannot write " + path + ": " + std::strerror(error)};
+    return FileResult::Failure(FileResult::Step::Write, error, path);
 }
 
 // Opens a new file beside `path` that no one else has, with the permissions
@@ -34,10 +33,21 @@ int CreateTemporaryBeside(const std::string& path, std::string& tempPath)
 
 }  // namespace
 
-WriteResult WriteFileAtomically(const std::string& path, std::string_view content)
+std::string ReportPathFor(const std::string& logPath)
+{
+    const std::size_t nameStart = logPath.find_last_of('/') + 1;  // npos + 1 == 0
+    // The first "." of the file name, passing over a leading one.
+    const std::size_t dot = logPath.find('.', nameStart + 1);
+    std::string report = dot == std::string::npos ? logPath + ".info" : logPath.substr(0, dot) + ".info";
+    if (report == logPath)
+        report = logPath + ".info";
+    return report;
+}
+
+FileResult WriteFileAtomically(const std::string& path, std::string_view content)
 {
     if (path.empty())
-        return {false, "Cannot write a file without a name"};
+        return Failure(path, ENOENT);
 
     std::string tempPath;
     const int fd = CreateTemporaryBeside(path, tempPath);
@@ -70,11 +80,6 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view conten
         return Failure(path, error);
     }
     return {};
-}
-
-WriteResult WriteFrameReport(const std::string& reportPath, std::string_view reportText)
-{
-    return WriteFileAtomically(reportPath, reportText);
 }
 
 }  // namespace qire

@@ -1,6 +1,6 @@
 // The beacon line decoder: normalisation, marker and length tests, garbled
 // fields, the DE data byte, the calibration and hexadecimal field reading.
-#include "decoder/beacon_line.h"
+#include "qire/decoder/beacon_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // qire-decode end to end, run in-process: the sample log in each format,
 // exit statuses, standard input, pasted text, chunked reading, CSV quoting
 // and JSON escaping.
-#include "cli/decode_run.h"
+#include "qire/cli/decode_run.h"
 
 #include "example_report.h"
+#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -409,26 +410,14 @@ TEST(CliReport, SampleLogHasAReportPerFrame)
 
 // ------------------------------------------------------ exit status, inputs
 
-class CliFiles : public testing::Test {
+class CliFiles : public test::TempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / ("qire_cli_test_" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::string Write(const std::string& name, std::string_view text) const
     {
         std::ofstream(Path(name), std::ios::binary) << text;
         return Path(name);
     }
-
-    fs::path dir_;
 };
 
 using Runs = std::vector<std::pair<std::string, int>>;

@@ -1,5 +1,5 @@
 // The settings file: line rules, keys, case, and files that cannot be read.
-#include "input/config_file.h"
+#include "qire/input/config_file.h"
 
 #include "temp_dir_fixture.h"
 

@@ -1,8 +1,8 @@
 // The frame report: its text byte for byte, the one-line report of a frame
 // that was not decoded, and writing it without ever losing the old report.
-#include "decoder/beacon_line.h"
-#include "output/frame_report.h"
-#include "output/report_file.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/output/frame_report.h"
+#include "qire/output/report_file.h"
 
 #include "example_report.h"
 #include "file_size_limit.h"
@@ -70,8 +70,8 @@ using ReportFileTest = test::TempDirTest;
 TEST_F(ReportFileTest, ReplacesTheWholeFile)
 {
     const fs::path path = dir_ / "pass1.info";
-    ASSERT_TRUE(WriteFrameReport(path.string(), std::string(5000, 'x')));
-    ASSERT_TRUE(WriteFrameReport(path.string(), "short\r\n"));
+    ASSERT_TRUE(WriteFileAtomically(path.string(), std::string(5000, 'x')));
+    ASSERT_TRUE(WriteFileAtomically(path.string(), "short\r\n"));
     EXPECT_EQ(ReadFile(path), "short\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary file left";
 }
@@ -79,16 +79,17 @@ TEST_F(ReportFileTest, ReplacesTheWholeFile)
 TEST_F(ReportFileTest, FailureNamesTheFileAndReason)
 {
     const fs::path path = dir_ / "missing" / "pass1.info";
-    const WriteResult result = WriteFrameReport(path.string(), "x");
+    const FileResult result = WriteFileAtomically(path.string(), "x");
+    const std::string text = FileResultText(result);
     EXPECT_FALSE(result);
-    EXPECT_NE(result.Error.find(path.string()), std::string::npos) << result.Error;
-    EXPECT_NE(result.Error.find("No such file or directory"), std::string::npos) << result.Error;
+    EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
 }
 
 TEST_F(ReportFileTest, ReportPathThatIsADirectoryFails)
 {
     fs::create_directory(dir_ / "temp.info");
-    EXPECT_FALSE(WriteFrameReport((dir_ / "temp.info").string(), "x"));
+    EXPECT_FALSE(WriteFileAtomically((dir_ / "temp.info").string(), "x"));
     EXPECT_TRUE(fs::is_directory(dir_ / "temp.info"));
 }
 
@@ -97,12 +98,12 @@ TEST_F(ReportFileTest, ReportPathThatIsADirectoryFails)
 TEST_F(ReportFileTest, FailedWriteKeepsThePreviousReport)
 {
     const fs::path path = dir_ / "pass1.info";
-    ASSERT_TRUE(WriteFrameReport(path.string(), kExampleReport));
+    ASSERT_TRUE(WriteFileAtomically(path.string(), kExampleReport));
 
-    WriteResult result;
+    FileResult result;
     {
         const test::FileSizeLimit limit;
-        result = WriteFrameReport(path.string(), std::string(1000, 'y'));
+        result = WriteFileAtomically(path.string(), std::string(1000, 'y'));
     }
 
     EXPECT_FALSE(result);

@@ -13,9 +13,10 @@
 // (shortened), what a message box said, and the milliseconds until a queued
 // event ran again after the action. Exit status 0 whenever the window
 // survived; what it did is in the line.
-#include "window/main_window.h"
+#include "qire/window/control_names.h"
+#include "qire/window/main_window.h"
 
-#include "window/log_opening.h"
+#include "qire/window/log_opening.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -88,16 +89,16 @@ int main(int argc, char* argv[])
             }
             QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
             action = [&] {
-                auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
+                auto* box = window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
             };
         } else if (mode == "open") {
             action = [&] { window->Logs().Open(argument); };
         } else {
-            auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
+            auto* box = window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
             box->setPlainText(QStringLiteral("DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI"));
             state.ImagePath = QFile::encodeName(argument + QLatin1Char('/')).toStdString();
-            action = [&] { window->findChild<QPushButton*>(QStringLiteral("Command1"))->click(); };
+            action = [&] { window->findChild<QPushButton*>(QString(qire::control::PictureButton))->click(); };
         }
     }
     if (window != nullptr) {
@@ -115,11 +116,11 @@ int main(int argc, char* argv[])
     const qint64 ms = clock.elapsed();
 
     auto text = [&](const char* name) { return window->findChild<QLineEdit*>(QLatin1String(name))->text(); };
-    const auto* button = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+    const auto* button = window->findChild<QPushButton*>(QString(qire::control::PictureButton));
     std::printf("frames=%lld kept=%lld position='%s' status='%s' message='%s' image_path='%s' picture_button=%s "
                 "answered_after_ms=%lld\n",
                 static_cast<long long>(state.FrameCount), static_cast<long long>(state.KeptFrameCount()),
-                qPrintable(text("Text2")), qPrintable(Shortened(text("Text7"))), qPrintable(Shortened(message)),
+                qPrintable(text(qire::control::PositionBox)), qPrintable(Shortened(text(qire::control::StatusLine))), qPrintable(Shortened(message)),
                 qPrintable(Shortened(QString::fromStdString(state.ImagePath))),
                 button->isVisibleTo(window.get()) ? "shown" : "hidden", static_cast<long long>(ms));
     return 0;

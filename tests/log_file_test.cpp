@@ -1,6 +1,8 @@
 // Loading log files: report path, line ends, separators, failures that keep
 // the last good load.
-#include "input/log_file.h"
+#include "qire/loading/log_loading.h"
+#include "qire/output/frame_report.h"
+#include "qire/output/report_file.h"
 
 #include "temp_dir_fixture.h"
 
@@ -145,10 +147,11 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
         {(dir_ / "unreadable.txt").string(), "Input/output error"},
     };
     for (const Failure& f : failures) {
-        const LoadResult result = LoadLogFile(state_, f.path);
+        const FileResult result = LoadLogFile(state_, f.path);
+        const std::string text = FileResultText(result);
         EXPECT_FALSE(result) << f.path;
-        EXPECT_NE(result.Error.find(f.path.substr(0, f.path.size() - 4)), std::string::npos) << result.Error;
-        EXPECT_NE(result.Error.find(f.reason), std::string::npos) << result.Error;
+        EXPECT_NE(text.find(f.path.substr(0, f.path.size() - 4)), std::string::npos) << text;
+        EXPECT_NE(text.find(f.reason), std::string::npos) << text;
         ExpectGoodLoadKept();
     }
     EXPECT_FALSE(fs::exists(dir_ / "missing.info")) << "no report for a log that cannot be opened";

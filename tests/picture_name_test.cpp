@@ -1,5 +1,5 @@
 // Names of window pictures.
-#include "output/picture_name.h"
+#include "qire/output/picture_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Window pictures: saving the BMP, the converter's arguments as the converter
 // receives them, and our own converter end to end.
-#include "output/window_picture.h"
+#include "qire/window/window_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace qire {
@@ -38,9 +39,10 @@ TEST(WindowPicture, SavesBmpAndReportsFailure)
     QImage back(path, "BMP");
     EXPECT_EQ(back.size(), QSize(64, 48));
 
-    const WriteResult failed = SaveWindowPicture(WindowLikePicture(), dir.filePath("no/such/dir/qire_x.bmp"));
+    const FileResult failed = SaveWindowPicture(WindowLikePicture(), dir.filePath("no/such/dir/qire_x.bmp"));
     EXPECT_FALSE(failed);
-    EXPECT_NE(failed.Error.find("qire_x.bmp"), std::string::npos) << failed.Error;
+    EXPECT_NE(failed.Path.find("qire_x.bmp"), std::string::npos) << failed.Path;
+    EXPECT_EQ(failed.Error, ENOENT);
 }
 
 // A fake converter first on the PATH writes each argument it receives on a

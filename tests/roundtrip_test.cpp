@@ -2,14 +2,15 @@
 // back through every input path: log lines, pasted text and log files. A
 // whole frame gives back exactly its eleven bytes and their values; a frame
 // with a dropped, an added or an unreadable sign is never taken for one.
-#include "decoder/beacon_line.h"
-#include "input/line_splitter.h"
-#include "input/log_file.h"
-#include "input/pasted_text.h"
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/line_splitter.h"
+#include "qire/decoder/load.h"
+#include "qire/loading/log_loading.h"
+
+#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -150,7 +151,6 @@ struct Reception {
     std::vector<Frame> Frames;
     std::string Log;
     std::string Pasted;
-    std::string PastedLineBreak;
     int FramesOnSharedLines = 0;  // pasted frames with another frame on their line
 };
 
@@ -193,7 +193,6 @@ Reception Receive(unsigned seed)
             onLine = 0;
         }
     }
-    r.PastedLineBreak = dice.OneIn(2) ? "\n" : "\r\n";
     return r;
 }
 
@@ -227,7 +226,7 @@ void ExpectLoadOf(const TelemetryState& state, const Reception& r)
     }
 }
 
-enum class Path { LogLines, PastedText, LogFile };
+enum class Path { LogLines, PastedText, PastedSignBySign, LogFile };
 
 struct PathCase {
     const char* name;
@@ -236,10 +235,8 @@ struct PathCase {
     friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class RoundTripTest : public testing::TestWithParam<PathCase> {
+class RoundTripTest : public test::TempDirTest, public testing::WithParamInterface<PathCase> {
 protected:
-    void TearDown() override { fs::remove_all(dir_); }
-
     TelemetryState Decode(const Reception& r)
     {
         TelemetryState state;
@@ -249,21 +246,29 @@ protected:
             ForEachLine(r.Log, [&](std::string_view line) { DecodeBeaconLine(state, line, LogSeparatorWord); });
             break;
         case Path::PastedText:
-            DecodePastedLines(state, NormalisePastedText(r.Pasted, r.PastedLineBreak));
+            ShowLoadInStore(LoadOfText("", r.Pasted, TextKind::Pasted), state);
             break;
+        case Path::PastedSignBySign: {
+            // As a live decoder gives it: one character at a time.
+            qire::Load load;
+            FrameBuilder builder(TextKind::Pasted);
+            auto add = [&](const qire::Frame& frame) { load.Add(frame); };
+            for (std::size_t i = 0; i < r.Pasted.size(); ++i)
+                builder.Feed(std::string_view(r.Pasted).substr(i, 1), add);
+            builder.Finish(add);
+            ShowLoadInStore(load, state);
+            break;
+        }
         case Path::LogFile: {
-            fs::create_directories(dir_);
             const fs::path log = dir_ / "pass.log";
             std::ofstream(log, std::ios::binary | std::ios::trunc) << r.Log;
-            const LoadResult loaded = LoadLogFile(state, log.string());
-            EXPECT_TRUE(loaded) << loaded.Error;
+            const FileResult loaded = LoadLogFile(state, log.string());
+            EXPECT_TRUE(loaded) << FileResultText(loaded);
             break;
         }
         }
         return state;
     }
-
-    const fs::path dir_ = fs::temp_directory_path() / ("qire-roundtrip-" + std::to_string(::getpid()));
 };
 
 TEST_P(RoundTripTest, GivesBackTheFramesReceived)
@@ -295,6 +300,7 @@ TEST_P(RoundTripTest, GivesBackTheFramesReceived)
 const PathCase kPaths[] = {
     {"LogLines", Path::LogLines},
     {"PastedText", Path::PastedText},
+    {"PastedSignBySign", Path::PastedSignBySign},
     {"LogFile", Path::LogFile},
 };
 

@@ -19,27 +19,27 @@ protected:
     // A click on the selector, by keyboard.
     void Choose(int channel)
     {
-        QTest::keyClick(&Get<QRadioButton>(QStringLiteral("Option1_%1").arg(channel)), Qt::Key_Space);
+        QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, channel)), Qt::Key_Space);
     }
 
     QList<QPointF> Points() const
     {
-        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>("MSChart1").chart()->series().value(0));
+        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>(control::Chart).chart()->series().value(0));
         return series != nullptr ? series->points() : QList<QPointF>();
     }
     QStringList FrameLabels() const
     {
-        auto* axis = qobject_cast<QCategoryAxis*>(Get<QChartView>("MSChart1").chart()->axes(Qt::Horizontal).value(0));
+        auto* axis = qobject_cast<QCategoryAxis*>(Get<QChartView>(control::Chart).chart()->axes(Qt::Horizontal).value(0));
         return axis != nullptr ? axis->categoriesLabels() : QStringList();
     }
-    QString Caption() const { return Get<QGroupBox>("Frame1").title(); }
+    QString Caption() const { return Get<QGroupBox>(control::ChartGroup).title(); }
 
     // The selectors that are on and the value boxes that are highlighted.
     QList<int> SelectorsOn() const
     {
         QList<int> on;
         for (int c = 0; c < 12; ++c)
-            if (Get<QRadioButton>(QStringLiteral("Option1_%1").arg(c)).isChecked())
+            if (Get<QRadioButton>(Numbered(control::Selector, c)).isChecked())
                 on << c;
         return on;
     }
@@ -47,10 +47,10 @@ protected:
     {
         QList<int> marked;
         for (int c = 0; c < 12; ++c)
-            if (Box("Text1", c).palette().color(QPalette::Base) == QColor(255, 255, 192))
+            if (Box(control::ChannelValue, c).palette().color(QPalette::Base) == QColor(255, 255, 192))
                 marked << c;
             else
-                EXPECT_EQ(Box("Text1", c).palette().color(QPalette::Base), QColor(255, 255, 255)) << c;
+                EXPECT_EQ(Box(control::ChannelValue, c).palette().color(QPalette::Base), QColor(255, 255, 255)) << c;
         return marked;
     }
 };

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -12,6 +14,35 @@
 #include <cstdlib>
 
 namespace qire::test {
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Closes the next message box as soon as it is up, noting what it said.
+void CloseNextMessageBox(MessageBoxSeen& seen)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        seen = {box->windowTitle(), box->text(), box->icon(), true};
+        box->accept();
+        timer->deleteLater();
+    });
+    timer->start();
+}
 
 QString FrameLine(int status)
 {
@@ -48,12 +79,12 @@ void WindowTest::TearDown()
 
 QPlainTextEdit& WindowTest::PasteBox() const
 {
-    return Get<QPlainTextEdit>(QStringLiteral("Text8"));
+    return Get<QPlainTextEdit>(QString(control::PasteBox));
 }
 
 QScrollBar& WindowTest::Navigator() const
 {
-    return Get<QScrollBar>(QStringLiteral("HScroll1"));
+    return Get<QScrollBar>(QString(control::Navigator));
 }
 
 void WindowTest::Paste(const QString& text)

@@ -3,13 +3,15 @@
 // locale, and helpers that drive the window's controls the way a user does.
 #pragma once
 
-#include "decoder/frame_store.h"
-#include "window/main_window.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/window/control_names.h"
+#include "qire/window/main_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QString>
@@ -41,6 +43,21 @@ QString FrameLine(int status = 0x48);
 // line with "HI HI" between them as a Morse reader writes them.
 QString PassText(int count);
 
+// Writes a whole file (the test fails when it cannot); reads one, empty when missing.
+void WriteFile(const QString& path, const QByteArray& content);
+QByteArray ReadFile(const QString& path);
+
+// What a message box said, once the test has closed it.
+struct MessageBoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+};
+
+// Closes the next message box as soon as it is up, noting what it said.
+void CloseNextMessageBox(MessageBoxSeen& seen);
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -61,14 +78,16 @@ protected:
             throw std::runtime_error("no control " + name.toStdString());
         return *control;
     }
-    QLineEdit& Box(const char* control, int index) const
+    // The name of control `index` of a control array: "Text1_5".
+    static QString Numbered(const char* array, int index)
     {
-        return Get<QLineEdit>(QStringLiteral("%1_%2").arg(QLatin1String(control)).arg(index));
+        return QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index);
     }
+    QLineEdit& Box(const char* array, int index) const { return Get<QLineEdit>(Numbered(array, index)); }
     QPlainTextEdit& PasteBox() const;
     QScrollBar& Navigator() const;
-    QString StatusLine() const { return Get<QLineEdit>(QStringLiteral("Text7")).text(); }
-    QString Position() const { return Get<QLineEdit>(QStringLiteral("Text2")).text(); }
+    QString StatusLine() const { return Get<QLineEdit>(QString(control::StatusLine)).text(); }
+    QString Position() const { return Get<QLineEdit>(QString(control::PositionBox)).text(); }
 
     // Pastes `text` over the whole content of the paste box (Ctrl+A, Ctrl+V).
     void Paste(const QString& text);
@@ -91,6 +110,21 @@ protected:
 private:
     QTemporaryDir workDir_;
     QString previousDir_;
+};
+
+// A program directory of the test's own, with a conf.ini when a test writes one.
+class ProgramDirTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir_.isValid());
+        WriteConfig();
+        WindowTest::SetUp();
+    }
+    QString ProgramDir() const override { return programDir_.path(); }
+    virtual void WriteConfig() {}
+
+    QTemporaryDir programDir_;
 };
 
 }  // namespace qire::test

@@ -28,11 +28,11 @@ TEST_F(FrameViewTest, StatusByte72ShowsTheExampleFrameInEveryBox)
 {
     Paste(FrameLine(72));  // QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2
 
-    EXPECT_EQ(Texts("Text1", 12), QStringList({"0.00", "3.31", "5.00", "4.18", "5.25", "01001000", "19.12", "21.06",
+    EXPECT_EQ(Texts(control::ChannelValue, 12), QStringList({"0.00", "3.31", "5.00", "4.18", "5.25", "01001000", "19.12", "21.06",
                                                "349.16", "-107.82", "-113.20", "11100010"}));
-    EXPECT_EQ(Texts("Text3", 7), QStringList({"FLIGHT", "ENABLED", "DISABLED", "DISABLED", "DEPLOYED", "DISABLED",
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7), QStringList({"FLIGHT", "ENABLED", "DISABLED", "DISABLED", "DEPLOYED", "DISABLED",
                                               "DIGI OFF"}));
-    EXPECT_EQ(Texts("Text4", 8), QStringList({"ON", "ON", "ON", "OFF", "OFF", "OFF", "ON", "OFF"}));
+    EXPECT_EQ(Texts(control::FetFlag, 8), QStringList({"ON", "ON", "ON", "OFF", "OFF", "OFF", "ON", "OFF"}));
     EXPECT_EQ(StatusLine(), QString());
 
     const QByteArray report = Report();
@@ -53,11 +53,11 @@ TEST_F(FrameViewTest, FirstLoadOf17FramesShowsFrameOneAndChartsChannelOne)
     EXPECT_EQ(Navigator().minimum(), 1);
     EXPECT_EQ(Navigator().maximum(), 17);
     EXPECT_EQ(Position(), "#1 / 17");
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(1));
-    EXPECT_EQ(Get<QGroupBox>("Frame1").title(), "3.3 Volts [V]");
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(1));
+    EXPECT_EQ(Get<QGroupBox>(control::ChartGroup).title(), "3.3 Volts [V]");
     // Selector 1 was already on: no click, so no box is highlighted.
     for (int c = 0; c < 12; ++c)
-        EXPECT_EQ(Box("Text1", c).palette().color(QPalette::Base), QColor(255, 255, 255)) << c;
+        EXPECT_EQ(Box(control::ChannelValue, c).palette().color(QPalette::Base), QColor(255, 255, 255)) << c;
 }
 
 TEST_F(FrameViewTest, NavigatorAt12ThenALoadOf5ShowsFrame5)
@@ -65,10 +65,10 @@ TEST_F(FrameViewTest, NavigatorAt12ThenALoadOf5ShowsFrame5)
     Paste(PassText(17));
     StepNavigator(11);
     ASSERT_EQ(Position(), "#12 / 17");
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(12));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(12));
     EXPECT_TRUE(Report().contains("(" + Binary(12).toLatin1() + ")"));
 
-    QSignalSpy positions(&Get<QLineEdit>("Text2"), &QLineEdit::textChanged);
+    QSignalSpy positions(&Get<QLineEdit>(control::PositionBox), &QLineEdit::textChanged);
     Paste(PassText(5));
 
     QStringList written;
@@ -76,7 +76,7 @@ TEST_F(FrameViewTest, NavigatorAt12ThenALoadOf5ShowsFrame5)
         written << change.at(0).toString();
     EXPECT_EQ(written, QStringList({"#12 / 5", "#5 / 5"}));
     EXPECT_EQ(Navigator().value(), 5);
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(5));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(5));
     EXPECT_TRUE(Report().contains("(" + Binary(5).toLatin1() + ")"));
 }
 
@@ -92,15 +92,15 @@ TEST_F(FrameViewTest, LoadWithoutFramesThenNavigatorAtZeroShowsNothingAndWritesN
     StepNavigator(-1);
     EXPECT_EQ(Navigator().value(), 0);
     EXPECT_EQ(Position(), "#0 / 0");
-    EXPECT_EQ(Texts("Text1", 12).join(QString()), QString());
-    EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
-    EXPECT_EQ(Texts("Text4", 8).join(QString()), QString());
+    EXPECT_EQ(Texts(control::ChannelValue, 12).join(QString()), QString());
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
+    EXPECT_EQ(Texts(control::FetFlag, 8).join(QString()), QString());
     EXPECT_FALSE(ReportExists());
 
     // The next load with frames brings the navigator back to frame 1.
     Paste(PassText(3));
     EXPECT_EQ(Position(), "#1 / 3");
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(1));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(1));
 }
 
 struct UndecodedCase {
@@ -120,15 +120,15 @@ TEST_P(UndecodedFrameTest, ShowsEmptyBoxesAndTheReceivedTextInStatusAndReport)
 
     StepNavigator(1);
     EXPECT_EQ(Position(), "#2 / 3");
-    EXPECT_EQ(Texts("Text1", 12).join(QString()), QString());
-    EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
-    EXPECT_EQ(Texts("Text4", 8).join(QString()), QString());
+    EXPECT_EQ(Texts(control::ChannelValue, 12).join(QString()), QString());
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
+    EXPECT_EQ(Texts(control::FetFlag, 8).join(QString()), QString());
     EXPECT_EQ(StatusLine(), GetParam().message);
     EXPECT_EQ(Report(), QByteArray(GetParam().message) + "\r\n");
 
     StepNavigator(1);
     EXPECT_EQ(StatusLine(), QString());
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(3));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(3));
 }
 
 const UndecodedCase kUndecodedCases[] = {
@@ -149,7 +149,7 @@ TEST_F(FrameViewTest, MoreThan100FramesKeepsTheFirst100AndSaysSo)
 
     StepNavigator(99);
     EXPECT_EQ(Position(), "#100 / 130");
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(100));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(100));
     EXPECT_EQ(StatusLine(), "130 frames found, the first 100 are kept");
 }
 
@@ -161,11 +161,11 @@ TEST_F(FrameViewTest, UnwritableReportLeavesTheWindowWorkingWithTheReasonShown)
 
     Paste(PassText(2));
 
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(1));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(1));
     EXPECT_TRUE(StatusLine().startsWith("Cannot write temp.info: ")) << StatusLine().toStdString();
     StepNavigator(1);
     EXPECT_EQ(Position(), "#2 / 2");
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(2));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(2));
     EXPECT_TRUE(StatusLine().startsWith("Cannot write temp.info: "));
 
     ASSERT_TRUE(QDir().rmdir("temp.info"));
@@ -188,7 +188,7 @@ TEST_F(FrameViewTest, ReportThatCannotBeWrittenWholeKeepsThePreviousOne)
     }
 
     EXPECT_EQ(Position(), "#2 / 2");
-    EXPECT_EQ(Box("Text1", 5).text(), Binary(2));
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(2));
     EXPECT_EQ(StatusLine(), "Cannot write temp.info: File too large");
     EXPECT_EQ(Report(), first);
     EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{"temp.info"}) << "no temporary file left";
@@ -208,8 +208,8 @@ class MailboxTest : public WindowTest, public ::testing::WithParamInterface<Mail
 TEST_P(MailboxTest, DigipeaterBoxCarriesTheMailboxFlagAsToolTip)
 {
     Paste(FrameLine(GetParam().status));
-    EXPECT_EQ(Box("Text3", 6).text(), GetParam().digipeater);
-    EXPECT_EQ(Box("Text3", 6).toolTip(), GetParam().toolTip);
+    EXPECT_EQ(Box(control::SatelliteFlag, 6).text(), GetParam().digipeater);
+    EXPECT_EQ(Box(control::SatelliteFlag, 6).toolTip(), GetParam().toolTip);
     EXPECT_TRUE(Report().contains(QByteArray("Digipeater Mode    : ") + GetParam().digipeater));
     EXPECT_FALSE(Report().contains("MAILBOX"));
 }
@@ -237,7 +237,7 @@ TEST_P(DecimalSeparatorTest, ValuesUseTheSeparatorOfTheUsersLocale)
 {
     QLocale::setDefault(QLocale(GetParam().language, GetParam().territory));
     Paste(FrameLine());
-    EXPECT_EQ(Box("Text1", 1).text(), GetParam().volts);
+    EXPECT_EQ(Box(control::ChannelValue, 1).text(), GetParam().volts);
     EXPECT_TRUE(Report().contains(QByteArray("3.3 Volts          : ") + GetParam().volts + " V\r\n"));
 }
 

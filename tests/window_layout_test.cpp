@@ -32,21 +32,21 @@ TEST_F(LayoutTest, StartUpFillsChannelLabelsAndLeavesEverythingElseEmpty)
     const QStringList units = {"", "V", "V", "V", "V", "", "\u00B0C", "\u00B0C", "mA", "dBm", "dBm", ""};
     for (int c = 0; c < 12; ++c) {
         const QString row = QStringLiteral("_%1").arg(c);
-        EXPECT_EQ(Get<QLabel>("Label1" + row).text(), names[c]) << c;
-        EXPECT_EQ(Get<QLabel>("Label2" + row).text(), units[c]) << c;
-        EXPECT_EQ(Box("Text1", c).text(), QString()) << c;
-        EXPECT_EQ(Get<QRadioButton>("Option1" + row).isChecked(), c == 1) << c;
+        EXPECT_EQ(Get<QLabel>(control::ChannelName + row).text(), names[c]) << c;
+        EXPECT_EQ(Get<QLabel>(control::ChannelUnit + row).text(), units[c]) << c;
+        EXPECT_EQ(Box(control::ChannelValue, c).text(), QString()) << c;
+        EXPECT_EQ(Get<QRadioButton>(control::Selector + row).isChecked(), c == 1) << c;
     }
-    EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
-    EXPECT_EQ(Texts("Text4", 8).join(QString()), QString());
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
+    EXPECT_EQ(Texts(control::FetFlag, 8).join(QString()), QString());
     EXPECT_FALSE(Navigator().isEnabled());
     EXPECT_EQ(Navigator().value(), 1);
     EXPECT_EQ(Position(), QString());
     EXPECT_EQ(StatusLine(), QString());
     EXPECT_EQ(PasteBox().toPlainText(), QString());
     EXPECT_EQ(window->focusWidget(), &PasteBox());
-    EXPECT_EQ(Get<QGroupBox>("Frame1").title(), QString());
-    EXPECT_TRUE(Get<QWidget>("Command1").isVisible());
+    EXPECT_EQ(Get<QGroupBox>(control::ChartGroup).title(), QString());
+    EXPECT_TRUE(Get<QWidget>(control::PictureButton).isVisible());
 
     const QString programDir = QCoreApplication::applicationDirPath();
     EXPECT_EQ(QString::fromStdString(state.ImagePath), programDir + "/");
@@ -62,11 +62,11 @@ TEST_F(LayoutTest, ControlsSitWhereTheDesignPutsThem)
         int left, top, width, height;
     };
     const Place places[] = {
-        {"Text8", 120, 0, 10575, 1815},     {"Frame2", 120, 1920, 3975, 3015},
-        {"Frame3", 4320, 1920, 3375, 3015}, {"Frame4", 7920, 1920, 2775, 3015},
-        {"Frame1", 120, 5040, 10575, 3975}, {"MSChart1", 120, 240, 10335, 3615},
-        {"Command1", 120, 9120, 495, 255},  {"Text7", 720, 9120, 7935, 255},
-        {"Text2", 8640, 9120, 735, 285},    {"HScroll1", 9480, 9120, 1215, 375},
+        {control::PasteBox, 120, 0, 10575, 1815},     {control::TelemetryGroup, 120, 1920, 3975, 3015},
+        {control::SatelliteGroup, 4320, 1920, 3375, 3015}, {control::FetGroup, 7920, 1920, 2775, 3015},
+        {control::ChartGroup, 120, 5040, 10575, 3975}, {control::Chart, 120, 240, 10335, 3615},
+        {control::PictureButton, 120, 9120, 495, 255},  {control::StatusLine, 720, 9120, 7935, 255},
+        {control::PositionBox, 8640, 9120, 735, 285},    {control::Navigator, 9480, 9120, 1215, 375},
         {"Option1_0", 240, 360, 255, 255},  {"Label1_10", 480, 2520, 1935, 255},
         {"Text1_6", 2520, 1560, 735, 285},  {"Label2_4", 3360, 1320, 375, 255},
         {"Option1_5", 120, 360, 255, 255},  {"Text1_5", 2040, 360, 1095, 285},
@@ -83,7 +83,7 @@ TEST_F(LayoutTest, ControlsSitWhereTheDesignPutsThem)
 
 TEST_F(LayoutTest, WindowIsFixedWithoutMinimiseOrMaximiseAndCaptioned)
 {
-    EXPECT_EQ(Get<QWidget>("ClientArea").size(), QSize(720, 638));
+    EXPECT_EQ(Get<QWidget>(control::ClientArea).size(), QSize(720, 638));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(window->height(), window->menuBar()->height() + 638);
     const Qt::WindowFlags flags = window->windowFlags();
@@ -98,31 +98,32 @@ TEST_F(LayoutTest, ColoursAndFontsFollowTheDesign)
     const QColor grey(240, 240, 240);
     const QColor white(255, 255, 255);
     EXPECT_EQ(window->palette().color(QPalette::Window), grey);
-    EXPECT_EQ(Get<QGroupBox>("Frame3").palette().color(QPalette::Window), grey);
-    for (const char* name : {"Text8", "Text7", "Text2"})
+    EXPECT_EQ(Get<QGroupBox>(control::SatelliteGroup).palette().color(QPalette::Window), grey);
+    for (const char* name : {control::PasteBox, control::StatusLine, control::PositionBox})
         EXPECT_EQ(Get<QWidget>(name).palette().color(QPalette::Base), grey) << name;
-    for (const char* name : {"Text1_0", "Text1_11", "Text3_6", "Text4_0"})
-        EXPECT_EQ(Get<QWidget>(name).palette().color(QPalette::Base), white) << name;
+    for (const QString& name : {Numbered(control::ChannelValue, 0), Numbered(control::ChannelValue, 11),
+                                Numbered(control::SatelliteFlag, 6), Numbered(control::FetFlag, 0)})
+        EXPECT_EQ(Get<QWidget>(name).palette().color(QPalette::Base), white) << name.toStdString();
 
     const QFont paste = PasteBox().font();
     EXPECT_EQ(paste.family(), "Courier New");
     EXPECT_EQ(paste.pointSizeF(), 9.0);
-    for (const char* name : {"Frame2", "Frame3", "Frame4"}) {
+    for (const char* name : {control::TelemetryGroup, control::SatelliteGroup, control::FetGroup}) {
         EXPECT_EQ(Get<QWidget>(name).font().family(), "MS Sans Serif") << name;
         EXPECT_EQ(Get<QWidget>(name).font().pointSizeF(), 8.25) << name;
         EXPECT_TRUE(Get<QWidget>(name).font().bold()) << name;
     }
-    EXPECT_EQ(Get<QWidget>("Frame1").font().pointSizeF(), 9.75);
-    EXPECT_TRUE(Get<QWidget>("Frame1").font().bold());
+    EXPECT_EQ(Get<QWidget>(control::ChartGroup).font().pointSizeF(), 9.75);
+    EXPECT_TRUE(Get<QWidget>(control::ChartGroup).font().bold());
     // A bold caption does not make the rows of its group bold.
-    EXPECT_FALSE(Get<QWidget>("Label1_0").font().bold());
-    EXPECT_FALSE(Box("Text3", 0).font().bold());
-    EXPECT_EQ(Get<QWidget>("MSChart1").toolTip(), "graphical value");
+    EXPECT_FALSE(Get<QWidget>(Numbered(control::ChannelName, 0)).font().bold());
+    EXPECT_FALSE(Box(control::SatelliteFlag, 0).font().bold());
+    EXPECT_EQ(Get<QWidget>(control::Chart).toolTip(), "graphical value");
 }
 
 TEST_F(LayoutTest, MenusAreFileWithOpenAndExitThenInfo)
 {
-    auto& file = Get<QMenu>("MnuFile");
+    auto& file = Get<QMenu>(control::FileMenu);
     EXPECT_EQ(file.title(), "File");
     QStringList items;
     for (QAction* action : file.actions())
@@ -133,7 +134,7 @@ TEST_F(LayoutTest, MenusAreFileWithOpenAndExitThenInfo)
     for (QAction* action : window->menuBar()->actions())
         topLevel << action->text();
     EXPECT_EQ(topLevel, QStringList({"File", "Info"}));
-    EXPECT_EQ(Get<QAction>("MnuInfo").menu(), nullptr);
+    EXPECT_EQ(Get<QAction>(control::InfoMenu).menu(), nullptr);
 }
 
 TEST_F(LayoutTest, ExitEndsTheProgramWithAnotherWindowOpen)
@@ -142,7 +143,7 @@ TEST_F(LayoutTest, ExitEndsTheProgramWithAnotherWindowOpen)
     other.show();
     QTimer choose;
     choose.setSingleShot(true);
-    QObject::connect(&choose, &QTimer::timeout, &choose, [this] { Get<QAction>("MenuFileExit").trigger(); });
+    QObject::connect(&choose, &QTimer::timeout, &choose, [this] { Get<QAction>(control::FileExit).trigger(); });
     // Only a safety net against a hang: an exit that does not end the loop
     // makes the loop end with 1 instead.
     QTimer safety;
@@ -156,9 +157,9 @@ TEST_F(LayoutTest, ExitEndsTheProgramWithAnotherWindowOpen)
 TEST_F(LayoutTest, RenderingAfterALoadIsTheClientArea)
 {
     Paste(PassText(17));
-    QTest::keyClick(&Get<QRadioButton>("Option1_6"), Qt::Key_Space);
+    QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, 6)), Qt::Key_Space);
 
-    const QPixmap picture = Get<QWidget>("ClientArea").grab();
+    const QPixmap picture = Get<QWidget>(control::ClientArea).grab();
     const QString path = QStringLiteral(QIRE_PICTURE_DIR "/window_after_load.png");
     ASSERT_TRUE(picture.save(path)) << path.toStdString();
     EXPECT_EQ(picture.size(), QSize(720, 638));

@@ -1,8 +1,10 @@
 // Pasted text: separators become line breaks in the box, every change of
-// the box decodes its whole content, and typing in the box keeps working.
+// the box leaves the load of its whole content (decoded from the first line
+// it touches), and typing in the box keeps working.
 #include "window_fixture.h"
 
-#include "output/frame_report.h"
+#include "qire/decoder/load.h"
+#include "qire/output/frame_report.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -45,7 +47,7 @@ TEST_F(PasteTest, LowerCaseHiHiKeepsBothFramesOnOneIncompleteLine)
     EXPECT_EQ(state.FrameCount, 1);
     EXPECT_FALSE(state.FrameStore(1).Decoded());
     EXPECT_EQ(StatusLine(), "Frame 1 is incomplete: QIRE008AD091867F955C4812E0QIRE008BD190867F955D4812E0");
-    EXPECT_EQ(Box("Text1", 1).text(), QString());
+    EXPECT_EQ(Box(control::ChannelValue, 1).text(), QString());
 }
 
 TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
@@ -58,8 +60,8 @@ TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
     EXPECT_EQ(state.FrameCount, 0);
     EXPECT_TRUE(Navigator().isEnabled());
     EXPECT_EQ(Position(), "#1 / 0");
-    EXPECT_EQ(Texts("Text1", 12).join(QString()), QString());
-    EXPECT_EQ(Texts("Text3", 7).join(QString()), QString());
+    EXPECT_EQ(Texts(control::ChannelValue, 12).join(QString()), QString());
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
 }
 
 // A megabyte pasted at once: every frame is counted, the first 100 kept, and
@@ -80,7 +82,7 @@ TEST_F(PasteTest, MegabytePasteIsDecodedAndTheWindowAnswersAgain)
     EXPECT_EQ(state.KeptFrameCount(), 100);
     EXPECT_EQ(Position(), QStringLiteral("#1 / %1").arg(frames));
     EXPECT_EQ(StatusLine(), QStringLiteral("%1 frames found, the first 100 are kept").arg(frames));
-    EXPECT_EQ(Box("Text1", 5).text(), "00000001");
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), "00000001");
 
     EmptyPasteBox();
     EXPECT_EQ(PasteBox().toPlainText(), "");
@@ -140,6 +142,58 @@ const TypingCase kTypingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Typing, TypingTest, ::testing::ValuesIn(kTypingCases),
                          [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+// Edits anywhere in the box, one after another: after each, the window
+// holds exactly the load that the whole content gives when decoded afresh,
+// though only the lines from the first touched one were decoded again.
+TEST_F(PasteTest, EveryEditLeavesTheLoadOfTheWholeContent)
+{
+    struct Edit {
+        const char* name;
+        int position;  // -1: the end of the box
+        int remove;
+        const char* insert;
+    };
+    const Edit edits[] = {
+        {"PasteSixFrames", 0, 0, ""},  // filled below
+        {"AppendAFrameSignBySign", -1, 0, "QIRE 89 CF AD 91 07 2D 2E A0 50 B4 E2"},
+        {"AppendTheSeparator", -1, 0, " HI HI "},
+        {"DamageTheSecondFrame", 60, 3, ""},
+        {"MendItAgain", 60, 0, "8A "},
+        {"JoinTwoLines", 47, 1, ""},
+        {"SeparatorMadeByAnEdit", 10, 0, "HI HI"},
+        {"DeleteEverythingButTheStart", 20, -1, ""},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        QTextCursor cursor = PasteBox().textCursor();
+        if (std::string_view(edit.name) == "PasteSixFrames") {
+            Paste(PassText(6));
+        } else if (std::string_view(edit.name).starts_with("Append")) {
+            // A live decoder: one character at a time at the end.
+            for (const char* c = edit.insert; *c != '\0'; ++c) {
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(QString(QLatin1Char(*c)));
+            }
+        } else {
+            const int end = PasteBox().document()->characterCount() - 1;
+            cursor.setPosition(std::min(edit.position, end));
+            cursor.setPosition(edit.remove < 0 ? end : std::min(edit.position + edit.remove, end),
+                               QTextCursor::KeepAnchor);
+            cursor.insertText(QString::fromLatin1(edit.insert));
+        }
+        const QString content = PasteBox().toPlainText();
+        EXPECT_FALSE(content.contains("HI HI") || content.contains("HIHI")) << content.toStdString();
+
+        TelemetryState fresh;
+        ShowLoadInStore(LoadOfText("", content.toStdString(), TextKind::Pasted), fresh);
+        ASSERT_EQ(state.FrameCount, fresh.FrameCount) << content.toStdString();
+        for (std::int64_t n = 1; n <= fresh.KeptFrameCount(); ++n) {
+            EXPECT_EQ(state.FrameStore(n).State, fresh.FrameStore(n).State) << "frame " << n;
+            EXPECT_EQ(state.FrameStore(n).Text, fresh.FrameStore(n).Text) << "frame " << n;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace qire::test

@@ -8,9 +8,12 @@ add_executable(window_tests
   window_paste_test.cpp
   window_frame_view_test.cpp
   window_chart_test.cpp
-  window_files_test.cpp
+  window_log_test.cpp
+  window_settings_test.cpp
+  window_picture_test.cpp
+  window_about_test.cpp
 )
-target_link_libraries(window_tests PRIVATE qire_window qire_output Qt6::Test GTest::gtest)
+target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.
 target_compile_definitions(window_tests PRIVATE
   QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}"

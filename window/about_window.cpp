@@ -1,6 +1,6 @@
-#include "window/about_window.h"
+#include "qire/window/about_window.h"
 
-#include "window/look.h"
+#include "qire/window/look.h"
 
 #include <QGroupBox>
 #include <QLabel>

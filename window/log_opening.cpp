@@ -1,20 +1,15 @@
-#include "window/log_opening.h"
+#include "qire/window/log_opening.h"
 
-#include "input/log_file.h"
-#include "window/frame_view.h"
+#include "qire/window/file_messages.h"
+#include "qire/window/telemetry_owner.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScopeGuard>
 
 namespace qire {
 
-LogOpening::LogOpening(QWidget* window, TelemetryState& state, TelemetryGroups& groups, FrameView& view)
-    : QObject(window), window_(window), state_(state), groups_(groups), view_(view)
-{
-}
+LogOpening::LogOpening(QWidget* window, TelemetryOwner& owner) : QObject(window), window_(window), owner_(owner) {}
 
 QString LogOpening::ChooseWithDialog(QWidget* parent)
 {
@@ -34,10 +29,7 @@ void LogOpening::OpenFromMenu()
 {
     const QString chosen = chooser_(window_);
     if (chosen.isEmpty()) {
-        state_.LogPath.clear();
-        InitChannelTable(state_.ChannelTable);
-        ResetChannelLabels(groups_, state_.ChannelTable);
-        view_.ShowMessage({});
+        owner_.CancelOpen();
         return;
     }
     Open(chosen);
@@ -45,31 +37,11 @@ void LogOpening::OpenFromMenu()
 
 void LogOpening::Open(const QString& path)
 {
-    InitChannelTable(state_.ChannelTable);
-    ResetChannelLabels(groups_, state_.ChannelTable);
-    view_.ShowMessage(QDir::toNativeSeparators(path));
-    Load(path);
-}
-
-void LogOpening::Load(const QString& path)
-{
     QWidget* window = window_->window();
     window->setCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([window] { window->unsetCursor(); });
-
-    const std::string file = QFile::encodeName(path).toStdString();
-    const LoadResult loaded = LoadLogFile(state_, file);
-    if (!loaded) {
-        // The store and the count are those of the last good load: show its
-        // frame again in the boxes that the label refresh emptied.
-        view_.ShowCurrentFrame();
-        const QString reason = QString::fromLocal8Bit(loaded.Error);
-        view_.ShowMessage(reason);
-        QMessageBox::warning(window, window->windowTitle(), reason);
-        return;
-    }
-    state_.LogPath = file;
-    view_.RefreshAfterLoad(QDir::toNativeSeparators(path));
+    if (const FileResult loaded = owner_.OpenLog(path); !loaded)
+        QMessageBox::warning(window, window->windowTitle(), FileMessage(loaded));
 }
 
 }  // namespace qire

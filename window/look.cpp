@@ -1,4 +1,4 @@
-#include "window/look.h"
+#include "qire/window/look.h"
 
 #include <QFontInfo>
 #include <QLabel>

@@ -1,13 +1,16 @@
-#include "window/main_window.h"
+#include "qire/window/main_window.h"
 
-#include "input/config_file.h"
-#include "window/about_window.h"
-#include "window/channel_chart.h"
-#include "window/frame_view.h"
-#include "window/look.h"
-#include "window/log_opening.h"
-#include "window/paste_box.h"
-#include "window/picture_export.h"
+#include "qire/input/config_file.h"
+#include "qire/window/about_window.h"
+#include "qire/window/channel_plot.h"
+#include "qire/window/channel_selector.h"
+#include "qire/window/frame_navigator.h"
+#include "qire/window/control_names.h"
+#include "qire/window/look.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/paste_box.h"
+#include "qire/window/picture_export.h"
+#include "qire/window/telemetry_owner.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QLayout>
@@ -28,10 +32,10 @@
 namespace qire {
 
 MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), state_(state),
+    : QMainWindow(parent), owner_(new TelemetryOwner(state, this)),
       programDir_(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QLatin1String(control::MainWindow));
     setWindowTitle(QStringLiteral("QIRE CW Telemetry Decoder (Qt)"));
     // A fixed single border: no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -42,27 +46,47 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     setFont(look::ControlFont());
 
     auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setObjectName(QLatin1String(control::ClientArea));
     client->setFixedSize(look::ClientWidth, look::ClientHeight);
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    groups_ = BuildTelemetryGroups(client);
-    chart_ = new ChannelChart(client, state_, groups_);
-    frameView_ = new FrameView(client, state_, groups_, *chart_);
-    pasteBox_ = new PasteBox(client, state_, *frameView_);
+    groups_ = BuildTelemetryGroups(client, *owner_);
+    selector_ = new ChannelSelector(this, groups_);
+    plot_ = new ChannelPlot(client);
+
+    // The status line is the window's: the owner says what it shows.
+    statusLine_ = new QLineEdit(client);
+    statusLine_->setObjectName(QLatin1String(control::StatusLine));
+    statusLine_->setFrame(false);
+    statusLine_->setFont(look::ControlFont());
+    look::SetBoxBackground(statusLine_, look::FormBackground());
+    look::PlaceTwips(statusLine_, 720, 9120, 7935, 255);
+    connect(owner_, &TelemetryOwner::StatusChanged, statusLine_, &QLineEdit::setText);
+
+    new FramePositionBox(client, *owner_);
+    new FrameNavigator(client, *owner_);
+    pasteBox_ = new PasteBox(client, *owner_);
 
     pictureButton_ = new QPushButton(QStringLiteral("S"), client);
-    pictureButton_->setObjectName(QStringLiteral("Command1"));
+    pictureButton_->setObjectName(QLatin1String(control::PictureButton));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
-    logOpening_ = new LogOpening(client, state_, groups_, *frameView_);
-    pictureExport_ = new PictureExport(client, pictureButton_, state_, *frameView_, programDir_);
+    logOpening_ = new LogOpening(client, *owner_);
+    pictureExport_ = new PictureExport(client, pictureButton_, *owner_, programDir_);
+
+    // Every load ends with channel 1 charted and the normal mouse pointer.
+    connect(selector_, &ChannelSelector::ChannelChosen, this, &MainWindow::PlotChannel);
+    connect(owner_, &TelemetryOwner::LoadChanged, this, [this] {
+        unsetCursor();
+        selector_->TurnOn(1);
+        PlotChannel(1);
+    });
 
     // A log file dropped anywhere on the window opens, the paste box
     // included; dropped text still goes into the paste box.
     setAcceptDrops(true);
-    client->findChild<QPlainTextEdit*>(QStringLiteral("Text8"))->viewport()->installEventFilter(this);
+    pasteBox_->viewport()->installEventFilter(this);
 
     BuildMenus();
     StartUp();
@@ -71,17 +95,17 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("MnuFile"));
+    file->setObjectName(QLatin1String(control::FileMenu));
     QAction* open = file->addAction(QStringLiteral("Open"));
-    open->setObjectName(QStringLiteral("MenuFileOpen"));
+    open->setObjectName(QLatin1String(control::FileOpen));
     connect(open, &QAction::triggered, logOpening_, &LogOpening::OpenFromMenu);
     QAction* exit = file->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("MenuFileExit"));
+    exit->setObjectName(QLatin1String(control::FileExit));
     // At once: every window goes, nothing is asked, nothing is written.
     connect(exit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
 
     auto* info = new QAction(QStringLiteral("Info"), this);
-    info->setObjectName(QStringLiteral("MnuInfo"));
+    info->setObjectName(QLatin1String(control::InfoMenu));
     menuBar()->addAction(info);
     connect(info, &QAction::triggered, this, &MainWindow::ShowAbout);
 }
@@ -140,16 +164,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::StartUp()
 {
-    InitChannelTable(state_.ChannelTable);
-    ResetChannelLabels(groups_, state_.ChannelTable);
-    state_.ImagePath = QFile::encodeName(programDir_ + QLatin1Char('/')).toStdString();
-    state_.ConfigPath = QFile::encodeName(programDir_ + QLatin1Char('/') + QLatin1String(ConfigFileName.data(), static_cast<qsizetype>(ConfigFileName.size())))
-                            .toStdString();
+    owner_->ResetChannels();
+    const QString configName = QLatin1String(ConfigFileName.data(), static_cast<qsizetype>(ConfigFileName.size()));
+    owner_->SetStartUpPaths(QFile::encodeName(programDir_ + QLatin1Char('/')).toStdString(),
+                            QFile::encodeName(programDir_ + QLatin1Char('/') + configName).toStdString());
 
-    ConfigSettings settings{state_.ImagePath, true};
-    ReadConfig(state_.ConfigPath, settings);
-    state_.ImagePath = settings.ImagePath;
+    ConfigSettings settings{owner_->State().ImagePath, true};
+    ReadConfig(owner_->State().ConfigPath, settings);
+    owner_->SetImagePath(settings.ImagePath);
     pictureButton_->setVisible(settings.ShowPictureButton);
+}
+
+void MainWindow::PlotChannel(int channel)
+{
+    const TelemetryState& state = owner_->State();
+    plot_->setTitle(QString::fromStdString(ChannelCaption(state.ChannelTable[static_cast<std::size_t>(channel)])));
+    if (state.FrameCount <= 0)
+        return;
+    // Frames the load did not decode have no values: they are left out,
+    // and their numbers stay on the axis as gaps.
+    plot_->Plot(ChannelPoints(state, channel), state.KeptFrameCount());
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -1,31 +1,74 @@
-#include "window/paste_box.h"
+#include "qire/window/paste_box.h"
 
-#include "input/pasted_text.h"
-#include "window/frame_view.h"
-#include "window/look.h"
+#include "qire/decoder/frame_builder.h"
+#include "qire/window/control_names.h"
+#include "qire/window/look.h"
+#include "qire/window/telemetry_owner.h"
 
-#include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace qire {
+#include <algorithm>
 
-PasteBox::PasteBox(QWidget* window, TelemetryState& state, FrameView& view)
-    : QObject(window), state_(state), view_(view)
+namespace qire {
+namespace {
+
+// The box's text as QTextDocument::toPlainText gives it: paragraph and line
+// separators become line feeds, non-breaking spaces blanks.
+void MakePlain(QString& text)
 {
-    box_ = new QPlainTextEdit(window);
-    box_->setObjectName(QStringLiteral("Text8"));
-    box_->setFont(look::PasteFont());
-    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    look::SetBoxBackground(box_, look::FormBackground());
-    look::PlaceTwips(box_, 120, 0, 10575, 1815);
-    connect(box_, &QPlainTextEdit::textChanged, this, &PasteBox::DecodePastedText);
-    // The user comes to paste: the box has the keyboard when the window opens.
-    box_->setFocus();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0xfdd0:  // beginning of a frame
+        case 0xfdd1:  // end of a frame
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
 }
 
-void PasteBox::DecodePastedText()
+}  // namespace
+
+PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(parent), owner_(owner)
+{
+    setObjectName(QLatin1String(control::PasteBox));
+    setFont(look::PasteFont());
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    look::SetBoxBackground(this, look::FormBackground());
+    look::PlaceTwips(this, 120, 0, 10575, 1815);
+    connect(document(), &QTextDocument::contentsChange, this, &PasteBox::NoteChange);
+    connect(this, &QPlainTextEdit::textChanged, this, &PasteBox::DecodeChanges);
+    // The user comes to paste: the box has the keyboard when the window opens.
+    setFocus();
+}
+
+void PasteBox::NoteChange(int position, int removed, int added)
+{
+    // Our own line breaks lie within the lines being decoded.
+    if (decoding_)
+        return;
+    if (touchedFrom_ < 0) {
+        touchedFrom_ = position;
+        touchedTo_ = position + added;
+        return;
+    }
+    // A second change before the run: the end noted so far moves with it.
+    if (position <= touchedTo_)
+        touchedTo_ = std::max(position, touchedTo_ + added - removed);
+    touchedFrom_ = std::min(touchedFrom_, position);
+    touchedTo_ = std::max(touchedTo_, position + added);
+}
+
+void PasteBox::DecodeChanges()
 {
     // Our own line breaks change the box again; the run in progress decodes
     // the content they leave, so a nested run would only repeat it.
@@ -33,35 +76,68 @@ void PasteBox::DecodePastedText()
         return;
     const QScopedValueRollback guard(decoding_, true);
 
-    // One copy of the content serves the search and the decoding; the box
-    // is edited only where a separator is found, which typing rarely adds.
-    QString text = box_->toPlainText();
-    BreakAt(text, QStringLiteral("HI HI"));
-    BreakAt(text, QStringLiteral("HIHI"));
+    QTextDocument* doc = document();
+    const int last = doc->characterCount() - 1;  // the document's own closing separator is not text
+    const int from = std::clamp(touchedFrom_ < 0 ? last : touchedFrom_, 0, last);
+    const int to = std::clamp(touchedTo_ < 0 ? last : touchedTo_, from, last);
+    touchedFrom_ = touchedTo_ = -1;
 
-    state_.ReportPath = "temp.info";
-    state_.LogPath = "temp.txt";
-    DecodePastedLines(state_, text.toStdString());
-    view_.RefreshAfterLoad();
+    // Separators lie within one line, and the untouched lines have none
+    // left: only the touched lines are searched.
+    const QTextBlock firstTouched = doc->findBlock(from);
+    const QTextBlock lastTouched = doc->findBlock(to);
+    const int start = firstTouched.position();
+    const int end = lastTouched.position() + lastTouched.length() - 1;
+    QTextCursor range(doc);
+    range.setPosition(start);
+    range.setPosition(end, QTextCursor::KeepAnchor);
+    QString text = range.selectedText();
+    MakePlain(text);
+    BreakAt(text, start, QStringLiteral("HI HI"));
+    BreakAt(text, start, QStringLiteral("HIHI"));
+
+    // The frames of the lines before the first touched one stay; the rest
+    // of the box is decoded again, numbered on from them.
+    const QTextBlock first = doc->findBlock(start);
+    int line = first.blockNumber();
+    const auto kept = std::lower_bound(frameBlocks_.begin(), frameBlocks_.end(), line) - frameBlocks_.begin();
+    frameBlocks_.resize(static_cast<std::size_t>(kept));
+    load_.DropFrom(kept + 1);
+    FrameBuilder builder(TextKind::Pasted, kept + 1);
+    auto add = [&](const Frame& frame) {
+        load_.Add(frame);
+        frameBlocks_.push_back(line);
+    };
+    for (QTextBlock block = first; block.isValid(); block = block.next(), ++line) {
+        QString lineText = block.text();
+        MakePlain(lineText);
+        const QByteArray bytes = lineText.toUtf8();
+        builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
+        // Every line of the box ends here, so its frames are complete.
+        if (block.next().isValid())
+            builder.Feed("\n", add);
+    }
+    builder.Finish(add);
+    owner_.ShowPastedLoad(load_, kept + 1);
 }
 
-bool PasteBox::BreakAt(QString& text, const QString& separator)
+void PasteBox::BreakAt(QString& text, int base, const QString& separator)
 {
     // Occurrences left to right, without overlap.
     QList<qsizetype> found;
     for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, at + separator.size()))
         found.append(at);
     if (found.isEmpty())
-        return false;  // unchanged: the box is left alone
+        return;  // unchanged: the box is left alone
 
     // Replaced from the last one back, so that the positions found stay
     // valid, all in one undo step. Editing through the document moves every
     // cursor on it, the user's too, by what changed before it.
-    QTextCursor cursor(box_->document());
+    QTextCursor cursor(document());
     cursor.beginEditBlock();
     for (auto at = found.crbegin(); at != found.crend(); ++at) {
-        cursor.setPosition(static_cast<int>(*at));
-        cursor.setPosition(static_cast<int>(*at + separator.size()), QTextCursor::KeepAnchor);
+        cursor.setPosition(base + static_cast<int>(*at));
+        cursor.setPosition(base + static_cast<int>(*at + separator.size()), QTextCursor::KeepAnchor);
         cursor.insertText(QStringLiteral("\n"));
     }
     cursor.endEditBlock();
@@ -77,7 +153,6 @@ bool PasteBox::BreakAt(QString& text, const QString& separator)
     }
     replaced += QStringView(text).mid(from);
     text = std::move(replaced);
-    return true;
 }
 
 }  // namespace qire

@@ -1,8 +1,9 @@
-#include "window/picture_export.h"
+#include "qire/window/picture_export.h"
 
-#include "output/picture_name.h"
-#include "output/window_picture.h"
-#include "window/frame_view.h"
+#include "qire/output/picture_name.h"
+#include "qire/window/window_picture.h"
+#include "qire/window/file_messages.h"
+#include "qire/window/telemetry_owner.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,8 @@
 
 namespace qire {
 
-PictureExport::PictureExport(QWidget* client, QPushButton* button, TelemetryState& state, FrameView& view,
-                             QString programDir)
-    : QObject(client), client_(client), button_(button), state_(state), view_(view),
-      programDir_(std::move(programDir))
+PictureExport::PictureExport(QWidget* client, QPushButton* button, TelemetryOwner& owner, QString programDir)
+    : QObject(client), client_(client), button_(button), owner_(owner), programDir_(std::move(programDir))
 {
     connect(button_, &QPushButton::clicked, this, &PictureExport::TakeScreenshot);
 }
@@ -28,27 +27,27 @@ void PictureExport::TakeScreenshot()
     const QImage picture = client_->grab().toImage();
     button_->show();
 
-    if (state_.LogPath.empty()) {
+    if (owner_.State().LogPath.empty()) {
         const QDate today = today_();
-        state_.LogPath = DatedLogName(today.day(), today.month(), today.year());
+        owner_.NameLogIfUnnamed(DatedLogName(today.day(), today.month(), today.year()));
     }
-    const std::string picturePath = PictureName(state_.ImagePath, state_.LogPath);
+    const std::string picturePath = PictureName(owner_.State().ImagePath, owner_.State().LogPath);
     const QString name = QFile::decodeName(picturePath.c_str());
 
-    if (const WriteResult saved = SaveWindowPicture(picture, name); !saved) {
-        const QString reason = QString::fromStdString(saved.Error);
-        view_.ShowMessage(reason);
+    if (const FileResult saved = SaveWindowPicture(picture, name); !saved) {
+        const QString reason = FileMessage(saved);
+        owner_.SetStatus(reason);
         QMessageBox::warning(client_->window(), client_->window()->windowTitle(), reason);
         return;
     }
-    view_.ShowMessage(QDir::toNativeSeparators(name) + QStringLiteral(" saved"));
+    owner_.SetStatus(tr("%1 saved").arg(QDir::toNativeSeparators(name)));
 
     if (!StartConverter(name, programDir_)) {
         QMessageBox::information(client_->window(), QStringLiteral("Error"), QStringLiteral("nconvert.exe not found"));
         return;
     }
     const QString converted = QFile::decodeName(ConvertedPictureName(picturePath).c_str());
-    view_.ShowMessage(QDir::toNativeSeparators(converted) + QStringLiteral(" converted and saved"));
+    owner_.SetStatus(tr("%1 converted and saved").arg(QDir::toNativeSeparators(converted)));
 }
 
 }  // namespace qire

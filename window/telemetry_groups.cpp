@@ -1,9 +1,12 @@
-#include "window/telemetry_groups.h"
+#include "qire/window/telemetry_groups.h"
 
-#include "window/look.h"
+#include "qire/decoder/value_text.h"
+#include "qire/window/control_names.h"
+#include "qire/window/look.h"
+#include "qire/window/telemetry_owner.h"
 
-#include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -23,14 +26,26 @@ QString Numbered(const char* control, int index)
     return QStringLiteral("%1_%2").arg(QLatin1String(control)).arg(index);
 }
 
-QGroupBox* MakeGroup(QWidget* window, const char* name, const QString& caption, int left, int top, int width,
-                     int height)
+FrameGroup* MakeGroup(QWidget* window, const TelemetryOwner& owner, const char* name, const QString& caption,
+                      FrameGroup::Flags flags, int left, int top, int width, int height)
 {
-    auto* group = new QGroupBox(caption, window);
+    auto* group = new FrameGroup(window, owner, caption, flags);
     group->setObjectName(QLatin1String(name));
     group->setFont(look::GroupCaptionFont());
     PlaceTwips(group, left, top, width, height);
     return group;
+}
+
+QString FromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A box too narrow for its text shows the text's start, sign included.
+void Put(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 // Where the four controls of one channel row sit in their group.
@@ -42,20 +57,21 @@ struct RowPlace {
     int unitLeft, unitTop;
 };
 
-void BuildChannelRow(TelemetryGroups& groups, QWidget* group, int channel, const RowPlace& at)
+void BuildChannelRow(TelemetryGroups& groups, FrameGroup* group, int channel, const RowPlace& at)
 {
     const auto c = static_cast<std::size_t>(channel);
     auto* selector = new QRadioButton(group);
-    selector->setObjectName(Numbered("Option1", channel));
+    selector->setObjectName(Numbered(control::Selector, channel));
     PlaceTwips(selector, at.selectorLeft, at.top, 255, 255);
     groups.Selectors[c] = selector;
 
-    groups.NameLabels[c] = look::MakeLabel(group, Numbered("Label1", channel), {}, at.nameLeft, at.top,
+    groups.NameLabels[c] = look::MakeLabel(group, Numbered(control::ChannelName, channel), {}, at.nameLeft, at.top,
                                            at.nameWidth, kRowHeight);
-    groups.ValueBoxes[c] = look::MakeValueBox(group, Numbered("Text1", channel), true, at.boxLeft, at.top,
+    groups.ValueBoxes[c] = look::MakeValueBox(group, Numbered(control::ChannelValue, channel), true, at.boxLeft, at.top,
                                               at.boxWidth, kBoxHeight);
-    groups.UnitLabels[c] = look::MakeLabel(group, Numbered("Label2", channel), {}, at.unitLeft, at.unitTop,
+    groups.UnitLabels[c] = look::MakeLabel(group, Numbered(control::ChannelUnit, channel), {}, at.unitLeft, at.unitTop,
                                            kUnitWidth, kRowHeight);
+    group->AddChannel(channel, groups.NameLabels[c], groups.ValueBoxes[c], groups.UnitLabels[c]);
 }
 
 void BuildTelemetryRows(TelemetryGroups& groups)
@@ -75,11 +91,12 @@ void BuildSatelliteStatus(TelemetryGroups& groups)
         const int top = kFlagTop + kFlagStep * k;
         const int labelWidth = k == 0 ? 1695 : (k == 1 ? 1815 : 1935);
         const auto label = SatelliteStatusLabels[static_cast<std::size_t>(k)];
-        look::MakeLabel(groups.SatelliteStatus, Numbered("Label3", k),
+        look::MakeLabel(groups.SatelliteStatus, Numbered(control::SatelliteFlagLabel, k),
                         QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())), 120, top, labelWidth,
                         kRowHeight);
         groups.SatelliteFlagBoxes[static_cast<std::size_t>(k)] =
-            look::MakeValueBox(groups.SatelliteStatus, Numbered("Text3", k), true, 2040, top, 1095, kBoxHeight);
+            look::MakeValueBox(groups.SatelliteStatus, Numbered(control::SatelliteFlag, k), true, 2040, top, 1095, kBoxHeight);
+        groups.SatelliteStatus->AddFlagBox(groups.SatelliteFlagBoxes[static_cast<std::size_t>(k)]);
     }
 }
 
@@ -91,38 +108,92 @@ void BuildFetStatus(TelemetryGroups& groups)
         const int top = kFlagTop + kFlagStep * k;
         const int labelWidth = k == 0 ? 1575 : 1815;
         const auto label = FetStatusLabels[static_cast<std::size_t>(k)];
-        look::MakeLabel(groups.FetStatus, Numbered("Label4", k),
+        look::MakeLabel(groups.FetStatus, Numbered(control::FetFlagLabel, k),
                         QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())), 120, top, labelWidth,
                         kRowHeight);
         // Unlike the satellite flags, these boxes take typing.
         groups.FetFlagBoxes[static_cast<std::size_t>(k)] =
-            look::MakeValueBox(groups.FetStatus, Numbered("Text4", k), false, 1920, top, 615, kBoxHeight);
+            look::MakeValueBox(groups.FetStatus, Numbered(control::FetFlag, k), false, 1920, top, 615, kBoxHeight);
+        groups.FetStatus->AddFlagBox(groups.FetFlagBoxes[static_cast<std::size_t>(k)]);
     }
 }
 
 }  // namespace
 
-TelemetryGroups BuildTelemetryGroups(QWidget* window)
+FrameGroup::FrameGroup(QWidget* parent, const TelemetryOwner& owner, const QString& caption, Flags flags)
+    : QGroupBox(caption, parent), owner_(owner), flags_(flags)
+{
+    connect(&owner_, &TelemetryOwner::FrameShown, this, &FrameGroup::ShowFrame);
+    connect(&owner_, &TelemetryOwner::ChannelsReset, this, &FrameGroup::ShowLabels);
+}
+
+void FrameGroup::AddChannel(int channel, QLabel* name, QLineEdit* value, QLabel* unit)
+{
+    rows_.push_back({channel, name, value, unit});
+}
+
+void FrameGroup::ShowFrame()
+{
+    const FrameRecord* record = owner_.ShownRecord();
+    if (record == nullptr || !record->Decoded()) {
+        for (const Row& row : rows_)
+            row.Value->clear();
+        for (QLineEdit* box : flagBoxes_)
+            box->clear();
+        if (flags_ == Flags::Satellite)
+            flagBoxes_.back()->setToolTip(QString());
+        return;
+    }
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    for (const Row& row : rows_) {
+        const auto c = static_cast<std::size_t>(row.Channel);
+        // The two status bytes show in binary.
+        if (row.Channel == 5 || row.Channel == 11)
+            Put(row.Value, QString::fromStdString(ByteToBinary(StatusByte(record->Value[c]))));
+        else
+            Put(row.Value, QString::fromStdString(ValueText(record->Value[c], separator)));
+    }
+    if (flags_ == Flags::Satellite) {
+        const std::uint8_t status = StatusByte(record->Value[5]);
+        const auto texts = SatelliteStatusTexts(status);
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            Put(flagBoxes_[k], FromView(texts[k]));
+        // The mailbox flag (bit 1) has no box of its own: the digipeater box
+        // carries it as a tool tip, while its text stays DIGI ON or DIGI OFF.
+        flagBoxes_.back()->setToolTip(MailboxOn(status) ? FromView(MailboxOnText) : QString());
+    } else if (flags_ == Flags::Fet) {
+        const auto texts = FetStatusTexts(StatusByte(record->Value[11]));
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            Put(flagBoxes_[k], FromView(texts[k]));
+    }
+}
+
+void FrameGroup::ShowLabels()
+{
+    const ChannelTable& channels = owner_.State().ChannelTable;
+    for (const Row& row : rows_) {
+        const auto c = static_cast<std::size_t>(row.Channel);
+        row.Name->setText(QString::fromStdString(channels[c].Name));
+        row.Unit->setText(QString::fromStdString(channels[c].Unit));
+        if (row.Channel <= 3)
+            row.Value->clear();
+    }
+}
+
+TelemetryGroups BuildTelemetryGroups(QWidget* window, const TelemetryOwner& owner)
 {
     TelemetryGroups groups;
-    groups.Telemetry = MakeGroup(window, "Frame2", QStringLiteral("Telemetry"), 120, 1920, 3975, 3015);
-    groups.SatelliteStatus = MakeGroup(window, "Frame3", QStringLiteral("Satellite Status"), 4320, 1920, 3375, 3015);
-    groups.FetStatus = MakeGroup(window, "Frame4", QStringLiteral("FET Status"), 7920, 1920, 2775, 3015);
+    groups.Telemetry = MakeGroup(window, owner, control::TelemetryGroup, QStringLiteral("Telemetry"), FrameGroup::Flags::None, 120,
+                                 1920, 3975, 3015);
+    groups.SatelliteStatus = MakeGroup(window, owner, control::SatelliteGroup, QStringLiteral("Satellite Status"),
+                                       FrameGroup::Flags::Satellite, 4320, 1920, 3375, 3015);
+    groups.FetStatus = MakeGroup(window, owner, control::FetGroup, QStringLiteral("FET Status"), FrameGroup::Flags::Fet, 7920,
+                                 1920, 2775, 3015);
     BuildTelemetryRows(groups);
     BuildSatelliteStatus(groups);
     BuildFetStatus(groups);
     groups.Selectors[1]->setChecked(true);
     return groups;
-}
-
-void ResetChannelLabels(const TelemetryGroups& groups, const ChannelTable& channels)
-{
-    for (std::size_t c = 0; c < channels.size(); ++c) {
-        groups.NameLabels[c]->setText(QString::fromStdString(channels[c].Name));
-        groups.UnitLabels[c]->setText(QString::fromStdString(channels[c].Unit));
-    }
-    for (std::size_t c = 0; c < 4; ++c)
-        groups.ValueBoxes[c]->clear();
 }
 
 }  // namespace qire

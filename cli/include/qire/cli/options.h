@@ -1,0 +1,36 @@
+// The command line of qire-decode:
+//   qire-decode [--format csv|report|json] [--pasted] [FILE...]
+#pragma once
+
+#include "qire/output/frame_writer.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qire::cli {
+
+struct Options {
+    OutputFormat Format = OutputFormat::Csv;
+    bool Pasted = false;   // "HI HI" and "HIHI" separate frames, also within a line
+    bool Help = false;
+    bool Version = false;
+    std::vector<std::string> Files;  // empty: standard input; "-" is standard input too
+};
+
+struct ParsedOptions {
+    Options Value;
+    std::string Error;  // what is wrong with the command line; empty when nothing is
+
+    bool Ok() const { return Error.empty(); }
+};
+
+// Parses the arguments after the program name. "--format X" and
+// "--format=X" are both accepted; "--" ends the options; "-" is a file.
+ParsedOptions ParseOptions(std::span<const std::string_view> args);
+
+// The text that --help prints.
+std::string_view HelpText();
+
+}  // namespace qire::cli

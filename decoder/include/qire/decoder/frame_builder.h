@@ -1,0 +1,252 @@
+// The one road from text to frames. Text goes in as it arrives, in chunks of
+// any size (a whole file, a paste, one Morse sign at a time); frames come out
+// numbered as soon as they are complete. Lines end at CR LF, CR or LF, also
+// when the pair is cut between two chunks. Pasted text also ends a frame at
+// every "HI HI" and "HIHI", found across chunk boundaries as well: the same
+// pieces as replacing every "HI HI" and then every "HIHI" in the whole text
+// by a line break. Each marker piece is decoded by DecodeLine (log text with
+// the separator word "HIHI", pasted text with "HI HI") and numbered from 1.
+#pragma once
+
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/frame_store.h"
+#include "qire/decoder/line_splitter.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qire {
+
+// What kind of text a builder reads.
+enum class TextKind {
+    Log,     // one frame to a line; "HIHI" is a noise word of the line
+    Pasted,  // "HI HI" and "HIHI" separate frames, also within a line
+};
+
+// Where a frame's text lies among all the bytes fed to its builder:
+// [Begin, End). A caller that knows more about its text (the time a sign was
+// heard) maps these offsets to that.
+struct TextSpan {
+    std::uint64_t Begin = 0;
+    std::uint64_t End = 0;
+};
+
+// One frame marker piece of a text, as the builder hands it out.
+struct Frame {
+    std::int64_t Number = 0;  // position among the marker pieces of its text, from 1
+    FrameRecord Record;       // State is Decoded, Incomplete or Garbled
+    TextSpan Span;
+};
+
+class FrameBuilder {
+public:
+    // `firstNumber` is the number the next frame gets (a caller that
+    // re-decodes the rest of a text from a line goes on from there).
+    explicit FrameBuilder(TextKind kind, std::int64_t firstNumber = 1) : kind_(kind), next_(firstNumber) {}
+
+    // Decodes what `chunk` completes; calls onFrame(const Frame&) for each
+    // frame in order. The frame is valid during the call only.
+    template <typename OnFrame>
+    void Feed(std::string_view chunk, OnFrame&& onFrame);
+
+    // The text has ended: its last piece, with or without a line end, is
+    // decoded too. The builder can then start a new text (numbers go on).
+    template <typename OnFrame>
+    void Finish(OnFrame&& onFrame);
+
+    // The number the next frame will get.
+    std::int64_t NextNumber() const { return next_; }
+
+    // Bytes held back for the piece not yet complete (for callers that bound it).
+    std::size_t PendingSize() const { return kind_ == TextKind::Log ? lines_.PendingSize() : part_.size(); }
+
+private:
+    template <typename OnFrame>
+    void DecodePiece(std::string_view piece, std::uint64_t begin, OnFrame& onFrame);
+    // Pasted text: `text` holds no line end and follows part_.
+    template <typename OnFrame>
+    void FeedPastedLine(std::string_view text, OnFrame& onFrame);
+    // Pasted text: the line ends; part_ is complete.
+    template <typename OnFrame>
+    void EndPastedLine(OnFrame& onFrame);
+    // Splits `part` (which holds no "HI HI") at every "HIHI"; only the pieces
+    // known to be final are decoded unless `complete`. Returns the bytes used.
+    // `searchFrom`: no "HIHI" starts before it (searched by an earlier call).
+    template <typename OnFrame>
+    std::size_t SplitAtHiHi(std::string_view part, std::uint64_t begin, bool complete, std::size_t searchFrom,
+                            OnFrame& onFrame);
+
+    TextKind kind_;
+    std::int64_t next_;
+    Frame frame_;
+    std::uint64_t fed_ = 0;  // bytes fed so far
+
+    // Log text: lines, and the offset where the line being read began.
+    LineSplitter lines_;
+    std::uint64_t lineBegin_ = 0;
+
+    // Pasted text: the part of the current line after the last separator
+    // taken, not yet decoded, and where it began.
+    std::string part_;
+    std::uint64_t partBegin_ = 0;
+
+    bool afterCr_ = false;  // the last chunk ended with CR: a leading LF belongs to it
+};
+
+// The whole of one text fed at once (tests, fuzzers, small callers).
+template <typename OnFrame>
+void BuildFrames(std::string_view text, TextKind kind, OnFrame&& onFrame)
+{
+    FrameBuilder builder(kind);
+    builder.Feed(text, onFrame);
+    builder.Finish(onFrame);
+}
+
+template <typename OnFrame>
+void FrameBuilder::DecodePiece(std::string_view piece, std::uint64_t begin, OnFrame& onFrame)
+{
+    const std::string_view separator = kind_ == TextKind::Log ? LogSeparatorWord : PastedSeparatorWord;
+    if (DecodeLine(piece, separator, frame_.Record) == LineKind::NotAFrame)
+        return;
+    frame_.Number = next_++;
+    frame_.Span = {begin, begin + piece.size()};
+    onFrame(static_cast<const Frame&>(frame_));
+}
+
+template <typename OnFrame>
+void FrameBuilder::Feed(std::string_view chunk, OnFrame&& onFrame)
+{
+    const std::uint64_t chunkBegin = fed_;
+    fed_ += chunk.size();
+    if (kind_ == TextKind::Log) {
+        if (afterCr_ && !chunk.empty()) {
+            afterCr_ = false;
+            if (chunk[0] == '\n')
+                lineBegin_ = chunkBegin + 1;  // the LF of a CR LF cut between chunks
+        }
+        lines_.Feed(chunk, [&](std::string_view line) {
+            DecodePiece(line, lineBegin_, onFrame);
+            // The line's end lies in this chunk; the next line starts after
+            // it, and after the LF of a CR LF.
+            auto at = static_cast<std::size_t>(lineBegin_ + line.size() - chunkBegin);
+            if (chunk[at] == '\r') {
+                if (at + 1 == chunk.size())
+                    afterCr_ = true;
+                else if (chunk[at + 1] == '\n')
+                    ++at;
+            }
+            lineBegin_ = chunkBegin + at + 1;
+        });
+        return;
+    }
+
+    std::size_t start = 0;
+    if (afterCr_ && !chunk.empty()) {
+        afterCr_ = false;
+        if (chunk[0] == '\n') {
+            start = 1;
+            partBegin_ = chunkBegin + 1;
+        }
+    }
+    while (start < chunk.size()) {
+        std::size_t end = start;
+        while (end < chunk.size() && chunk[end] != '\r' && chunk[end] != '\n')
+            ++end;
+        FeedPastedLine(chunk.substr(start, end - start), onFrame);
+        if (end == chunk.size())
+            return;
+        EndPastedLine(onFrame);
+        if (chunk[end] == '\r') {
+            if (end + 1 < chunk.size()) {
+                if (chunk[end + 1] == '\n')
+                    ++end;
+            } else {
+                afterCr_ = true;
+            }
+        }
+        start = end + 1;
+        partBegin_ = chunkBegin + start;
+    }
+}
+
+template <typename OnFrame>
+void FrameBuilder::Finish(OnFrame&& onFrame)
+{
+    if (kind_ == TextKind::Log) {
+        lines_.Finish([&](std::string_view line) { DecodePiece(line, lineBegin_, onFrame); });
+        lineBegin_ = fed_;
+        afterCr_ = false;
+        return;
+    }
+    EndPastedLine(onFrame);
+    afterCr_ = false;
+    partBegin_ = fed_;
+}
+
+template <typename OnFrame>
+void FrameBuilder::FeedPastedLine(std::string_view text, OnFrame& onFrame)
+{
+    if (text.empty())
+        return;
+    // The matches before the end of part_ were all looked for; only those
+    // that the new text may complete are looked for again: a "HI HI" ends
+    // at most 4 bytes into it, an undecided "HIHI" started at most 6 bytes
+    // before its end.
+    const std::size_t held = part_.size();
+    const bool direct = held == 0;
+    if (!direct)
+        part_.append(text);
+    std::string_view part = direct ? text : std::string_view(part_);
+    std::uint64_t begin = partBegin_;
+    std::size_t used = 0;        // bytes of `part` already decoded
+    std::size_t from = held > 6 ? held - 6 : 0;  // where the search may find something new
+    for (;;) {
+        const std::size_t separator = part.find(PastedSeparatorWord, from > used ? from : used);
+        if (separator == std::string_view::npos)
+            break;
+        SplitAtHiHi(part.substr(used, separator - used), begin + used, true, 0, onFrame);
+        used = separator + PastedSeparatorWord.size();
+        from = used;
+    }
+    // Without a new "HI HI", a "HIHI" can only start in the last 6 bytes
+    // held before or in the new text.
+    const std::size_t searchFrom = used == 0 ? from : 0;
+    used += SplitAtHiHi(part.substr(used), begin + used, false, searchFrom, onFrame);
+    if (direct) {
+        part_.assign(text.substr(used));
+    } else if (used > 0) {
+        part_.erase(0, used);
+    }
+    partBegin_ = begin + used;
+}
+
+template <typename OnFrame>
+void FrameBuilder::EndPastedLine(OnFrame& onFrame)
+{
+    SplitAtHiHi(part_, partBegin_, true, part_.size() > 6 ? part_.size() - 6 : 0, onFrame);
+    part_.clear();
+}
+
+template <typename OnFrame>
+std::size_t FrameBuilder::SplitAtHiHi(std::string_view part, std::uint64_t begin, bool complete,
+                                      std::size_t searchFrom, OnFrame& onFrame)
+{
+    constexpr std::string_view kJoined = "HIHI";
+    std::size_t start = 0;
+    for (std::size_t at = part.find(kJoined, searchFrom); at != std::string_view::npos; at = part.find(kJoined, start)) {
+        // "HI HI" goes first: a "HIHI" may still turn out to be the start of
+        // "HIHI HI", whose "HI HI" takes its second pair. Three more bytes
+        // on the same line settle it (no "HI HI" was found in `part`).
+        if (!complete && part.size() - at < kJoined.size() + 3)
+            return start;
+        DecodePiece(part.substr(start, at - start), begin + start, onFrame);
+        start = at + kJoined.size();
+    }
+    if (!complete)
+        return start;
+    DecodePiece(part.substr(start), begin + start, onFrame);
+    return part.size();
+}
+
+}  // namespace qire

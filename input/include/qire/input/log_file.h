@@ -1,0 +1,19 @@
+// Reading a beacon log: every line decoded with the log separator "HIHI",
+// from an open reader, chunk by chunk, into a load. Opening the file and
+// writing its report are the caller's part (see qire/loading/log_loading.h).
+#pragma once
+
+#include "qire/decoder/load.h"
+#include "qire/files/fd_reader.h"
+#include "qire/files/file_result.h"
+
+#include <string>
+
+namespace qire {
+
+// Reads `reader` to its end and adds each frame to `load`. A read that fails
+// part way returns the failure (with `path`); `load` then holds the frames
+// before it, and the line cut off by the failure is not decoded.
+FileResult ReadLog(FdReader& reader, const std::string& path, Load& load);
+
+}  // namespace qire

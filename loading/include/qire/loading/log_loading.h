@@ -1,0 +1,24 @@
+// Starting a load from a log file: the one place where reading a log and
+// writing its report meet. The log is opened first (regular files only, so
+// that a directory, fifo or device is refused before anything is written),
+// then the provisional report is written beside it, then the log is read.
+// A load that fails leaves the caller's load as it was.
+#pragma once
+
+#include "qire/decoder/frame_store.h"
+#include "qire/decoder/load.h"
+#include "qire/files/file_result.h"
+
+#include <string>
+
+namespace qire {
+
+// Reads the log at `path` into a new load that replaces `load` on success
+// (same keep limit; its source is `path`). Its report goes to ReportPathFor(path).
+FileResult LoadLogFile(const std::string& path, Load& load);
+
+// The same for the window's store: on success `state` holds the new load
+// (FrameCount, the kept records) and its ReportPath; on failure it is unchanged.
+FileResult LoadLogFile(TelemetryState& state, const std::string& path);
+
+}  // namespace qire

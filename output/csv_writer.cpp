@@ -1,0 +1,62 @@
+#include "qire/output/csv_writer.h"
+
+namespace qire {
+namespace {
+
+constexpr std::string_view kRowEnd = "\r\n";
+
+}  // namespace
+
+void AppendCsvField(std::string& out, std::string_view field)
+{
+    // A plain loop: find_first_of calls memchr once for every character.
+    bool quote = false;
+    for (char c : field)
+        quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+CsvWriter::CsvWriter(const ChannelTable& channels)
+{
+    header_ = "file,frame,status,text";
+    for (const ChannelInfo& channel : channels) {
+        header_ += ',';
+        AppendCsvField(header_, ChannelCaption(channel));
+    }
+    header_ += kRowEnd;
+}
+
+void CsvWriter::Begin(std::string& out)
+{
+    out += header_;
+}
+
+void CsvWriter::Write(std::string& out, const FrameRow& row)
+{
+    AppendCsvField(out, row.File);
+    out += ',';
+    out += std::to_string(row.Number);
+    out += ',';
+    out += FrameStateWord(row.Record.State);
+    out += ',';
+    AppendCsvField(out, row.Record.Text);
+    const bool decoded = row.Record.Decoded();
+    for (std::size_t c = 0; c < ChannelCount; ++c) {
+        out += ',';
+        if (decoded)
+            AppendShortestValue(out, row.Record, c);
+    }
+    out += kRowEnd;
+}
+
+}  // namespace qire

@@ -1,0 +1,30 @@
+// CSV output: a header line, then one row per frame marker line. Fields are
+// quoted as RFC 4180 asks (only where needed) and rows end with CR LF.
+#pragma once
+
+#include "qire/output/frame_writer.h"
+
+#include <string>
+#include <string_view>
+
+namespace qire {
+
+// Appends `field`, in double quotes with inner quotes doubled when it holds a
+// comma, a double quote, CR or LF.
+void AppendCsvField(std::string& out, std::string_view field);
+
+class CsvWriter final : public FrameWriter {
+public:
+    explicit CsvWriter(const ChannelTable& channels);
+
+    // file,frame,status,text, then each channel's caption ("3.3 Volts [V]").
+    void Begin(std::string& out) override;
+
+    // Values in shortest round-trip form; empty cells for frames not decoded.
+    void Write(std::string& out, const FrameRow& row) override;
+
+private:
+    std::string header_;
+};
+
+}  // namespace qire

@@ -1,0 +1,46 @@
+// The frame output formats (CSV, JSON Lines, frame reports one after the
+// other): each turns a frame into text appended to an output buffer. Shared
+// by qire-decode and whoever else exports frames.
+#pragma once
+
+#include "qire/decoder/channel_table.h"
+#include "qire/decoder/frame_store.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qire {
+
+enum class OutputFormat { Csv, Report, Json };
+
+// One frame marker line of one input file.
+struct FrameRow {
+    std::string_view File;  // as given on the command line, "-" for standard input
+    std::int64_t Number;    // position of the marker line in its file, from 1
+    const FrameRecord& Record;
+};
+
+class FrameWriter {
+public:
+    virtual ~FrameWriter() = default;
+    // Whatever comes before the first frame (a header line).
+    virtual void Begin(std::string& /*out*/) {}
+    virtual void Write(std::string& out, const FrameRow& row) = 0;
+};
+
+// Appends the shortest text that reads back as exactly `value`, with "." as
+// decimal point whatever the locale.
+void AppendShortestNumber(std::string& out, double value);
+
+// The same for a decoded record's value of `channel`, taken from a table
+// made once for every field value (a decoded value is always
+// CalibratedValue of its field).
+void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel);
+
+// The writer for `format`. The report format writes `decimalSeparator`.
+std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
+                                             std::string_view decimalSeparator);
+
+}  // namespace qire

@@ -1,0 +1,161 @@
+#include "qire/output/json_writer.h"
+
+#include "qire/decoder/status_words.h"
+#include "qire/decoder/value_text.h"
+
+#include <cmath>
+
+namespace qire {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
+// it is ill-formed; `maximalPart` is then the number of bytes to replace by
+// one U+FFFD (the longest start of a sequence that could still have been valid).
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t& maximalPart)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;  // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        maximalPart = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char lowHere = i == 1 ? low : 0x80;
+        const unsigned char highHere = i == 1 ? high : 0xBF;
+        if (i >= bytes.size() || byte(i) < lowHere || byte(i) > highHere) {
+            maximalPart = i;
+            return 0;
+        }
+    }
+    return length;
+}
+
+std::string_view Trimmed(std::string_view label)
+{
+    return label.substr(0, label.find_last_not_of(' ') + 1);
+}
+
+template <std::size_t N>
+void AppendFlags(std::string& out, const std::array<std::string_view, N>& labels,
+                 const std::array<std::string_view, N>& texts)
+{
+    for (std::size_t k = 0; k < N; ++k) {
+        if (k > 0)
+            out += ',';
+        AppendJsonString(out, Trimmed(labels[k]));
+        out += ':';
+        AppendJsonString(out, texts[k]);
+    }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view bytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    while (!bytes.empty()) {
+        const auto c = static_cast<unsigned char>(bytes[0]);
+        std::size_t used = 1;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            std::size_t maximalPart = 0;
+            used = Utf8SequenceLength(bytes, maximalPart);
+            if (used == 0) {
+                out += kReplacementCharacter;
+                used = maximalPart;
+            } else {
+                out += bytes.substr(0, used);
+            }
+        }
+        bytes.remove_prefix(used);
+    }
+    out += '"';
+}
+
+JsonLinesWriter::JsonLinesWriter(const ChannelTable& channels)
+{
+    for (const ChannelInfo& channel : channels) {
+        std::string key;
+        AppendJsonString(key, ChannelCaption(channel));
+        key += ':';
+        valueKeys_.push_back(std::move(key));
+    }
+}
+
+void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
+{
+    const FrameRecord& record = row.Record;
+    const bool decoded = record.Decoded();
+
+    out += "{\"file\":";
+    AppendJsonString(out, row.File);
+    out += ",\"frame\":";
+    out += std::to_string(row.Number);
+    out += ",\"status\":";
+    AppendJsonString(out, FrameStateWord(record.State));
+    out += ",\"text\":";
+    AppendJsonString(out, record.Text);
+
+    out += ",\"values\":{";
+    for (std::size_t c = 0; c < valueKeys_.size(); ++c) {
+        if (c > 0)
+            out += ',';
+        out += valueKeys_[c];
+        if (decoded)
+            AppendShortestValue(out, record, c);
+        else
+            out += "null";
+    }
+    out += '}';
+
+    if (decoded) {
+        const std::uint8_t status = StatusByte(record.Value[5]);
+        const std::uint8_t fet = StatusByte(record.Value[11]);
+        out += ",\"satellite_status\":{";
+        AppendFlags(out, SatelliteStatusLabels, SatelliteStatusTexts(status));
+        out += ",\"Mailbox\":";
+        out += MailboxOn(status) ? "true" : "false";
+        out += "},\"fet_status\":{";
+        AppendFlags(out, FetStatusLabels, FetStatusTexts(fet));
+        out += '}';
+    } else {
+        out += ",\"satellite_status\":null,\"fet_status\":null";
+    }
+    out += "}\n";
+}
+
+}  // namespace qire

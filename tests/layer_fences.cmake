@@ -1,0 +1,24 @@
+# The layers as the build enforces them: each probe is one source file that
+# includes a header its library may not use, built against that library only.
+# The test passes when the build stops at that very include, so a library
+# that can see a higher layer (or Qt, for the plain C++ ones) makes it fail.
+function(qire_layer_fence name library header)
+  set(probe ${CMAKE_CURRENT_BINARY_DIR}/layer_fences/${name}.cpp)
+  file(WRITE ${probe} "// Must not build: ${library} may not include ${header}.\n#include <${header}>\n")
+  add_library(fence_${name} OBJECT EXCLUDE_FROM_ALL ${probe})
+  target_link_libraries(fence_${name} PRIVATE ${library})
+  add_test(NAME fence.${name} COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target fence_${name})
+  string(REPLACE "." "\\." pattern "${header}")
+  set_tests_properties(fence.${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${pattern}: No such file or directory"
+    RESOURCE_LOCK layer_fences)
+endfunction()
+
+qire_layer_fence(decoder_without_input qire_decoder qire/input/log_file.h)
+qire_layer_fence(decoder_without_output qire_decoder qire/output/frame_report.h)
+qire_layer_fence(decoder_without_qt qire_decoder QObject)
+qire_layer_fence(input_without_output qire_input qire/output/report_file.h)
+qire_layer_fence(input_without_widgets qire_input QWidget)
+qire_layer_fence(output_without_input qire_output qire/input/log_file.h)
+qire_layer_fence(output_without_window qire_output qire/window/main_window.h)
+qire_layer_fence(cli_without_window qire_cli qire/window/main_window.h)

@@ -1,0 +1,51 @@
+#include "qire/window/file_messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+
+namespace qire {
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("qire::FileMessage", text);
+}
+
+QString Reason(int error)
+{
+    if (error == NotRegularFile)
+        return Tr("not a regular file");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace
+
+QString NativePath(const std::string& path)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+QString FileMessage(const FileResult& result)
+{
+    const QString path = NativePath(result.Path);
+    switch (result.Failed) {
+    case FileResult::Step::None:
+        return {};
+    case FileResult::Step::Open:
+        return Tr("Cannot open %1: %2").arg(path, Reason(result.Error));
+    case FileResult::Step::Read:
+        return Tr("Cannot read %1: %2").arg(path, Reason(result.Error));
+    case FileResult::Step::Write:
+        break;
+    }
+    if (result.Error == ContentNotEncoded)
+        return Tr("Cannot save %1: the picture could not be encoded").arg(path);
+    if (result.Path.empty())
+        return Tr("Cannot write a file without a name");
+    return Tr("Cannot write %1: %2").arg(path, Reason(result.Error));
+}
+
+}  // namespace qire

@@ -1,0 +1,60 @@
+#include "qire/window/frame_navigator.h"
+
+#include "qire/window/control_names.h"
+#include "qire/window/look.h"
+#include "qire/window/telemetry_owner.h"
+
+#include <QSignalBlocker>
+
+namespace qire {
+
+FrameNavigator::FrameNavigator(QWidget* parent, TelemetryOwner& owner) : QScrollBar(Qt::Horizontal, parent), owner_(owner)
+{
+    setObjectName(QLatin1String(control::Navigator));
+    setRange(1, 1);
+    setValue(1);
+    setSingleStep(1);
+    setPageStep(1);
+    setEnabled(false);
+    look::PlaceTwips(this, 9480, 9120, 1215, 375);
+    connect(this, &QScrollBar::valueChanged, &owner_, [this](int value) { owner_.GoTo(value); });
+    connect(&owner_, &TelemetryOwner::LoadChanged, this, &FrameNavigator::FollowLoad);
+    connect(&owner_, &TelemetryOwner::PositionChanged, this, [this] {
+        const QSignalBlocker quiet(this);
+        setValue(static_cast<int>(owner_.CurrentFrame()));
+    });
+}
+
+void FrameNavigator::FollowLoad()
+{
+    // The owner places the current frame within the load next.
+    const QSignalBlocker quiet(this);
+    setEnabled(true);
+    const auto kept = static_cast<int>(owner_.State().KeptFrameCount());
+    // Without frames the maximum 0 would lie below the minimum 1: the
+    // navigator then spans 0 and 1.
+    if (kept >= 1)
+        setRange(1, kept);
+    else
+        setRange(0, 1);
+    setValue(static_cast<int>(owner_.CurrentFrame()));
+}
+
+FramePositionBox::FramePositionBox(QWidget* parent, const TelemetryOwner& owner) : QLineEdit(parent), owner_(owner)
+{
+    setObjectName(QLatin1String(control::PositionBox));
+    setFrame(false);
+    setReadOnly(true);
+    setFont(look::ControlFont());
+    look::SetBoxBackground(this, look::FormBackground());
+    look::PlaceTwips(this, 8640, 9120, 735, 285);
+    connect(&owner_, &TelemetryOwner::LoadChanged, this, &FramePositionBox::ShowPosition);
+    connect(&owner_, &TelemetryOwner::PositionChanged, this, &FramePositionBox::ShowPosition);
+}
+
+void FramePositionBox::ShowPosition()
+{
+    setText(QStringLiteral("#%1 / %2").arg(owner_.CurrentFrame()).arg(owner_.State().FrameCount));
+}
+
+}  // namespace qire

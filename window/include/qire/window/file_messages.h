@@ -1,0 +1,19 @@
+// The sentences the window shows about files: built here, where they are
+// shown, from the result that the readers and writers return, with tr() and
+// the path in the platform's own separators.
+#pragma once
+
+#include "qire/files/file_result.h"
+
+#include <QString>
+
+namespace qire {
+
+// "Cannot open PATH: reason", "Cannot read ...", "Cannot write ...",
+// "Cannot save PATH: the picture could not be encoded"; empty for success.
+QString FileMessage(const FileResult& result);
+
+// A path as the user should read it.
+QString NativePath(const std::string& path);
+
+}  // namespace qire

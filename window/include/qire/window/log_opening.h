@@ -1,0 +1,50 @@
+// File > Open, a log given on the command line, a log dropped on the window:
+// every log file goes down the same road into the state owner's load, and a
+// load that fails says why (status line and message box) and leaves the
+// window showing the last good one.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace qire {
+
+class TelemetryOwner;
+
+// The filters of the open dialog; the first is selected.
+inline constexpr const char* LogFilterText = "Log Files (Text Files (*.txt) (*.txt);;All Files (*.*) (*)";
+
+class LogOpening : public QObject {
+    Q_OBJECT
+
+public:
+    // Asks the user for a log file; an empty name means cancelled.
+    using LogFileChooser = std::function<QString(QWidget* parent)>;
+
+    LogOpening(QWidget* window, TelemetryOwner& owner);
+
+    // The File > Open handler: the dialog, then Open with its answer.
+    void OpenFromMenu();
+
+    // Loads the log at `path` as if it had been chosen in the dialog.
+    void Open(const QString& path);
+
+    // Tests put their own chooser in place of the dialog.
+    void SetChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The file dialog with the log filters, not insisting that the file exists.
+    static QString ChooseWithDialog(QWidget* parent);
+
+private:
+    QWidget* window_;
+    TelemetryOwner& owner_;
+    LogFileChooser chooser_ = &LogOpening::ChooseWithDialog;
+};
+
+}  // namespace qire

@@ -1,0 +1,79 @@
+// Form1, the program's only working window. It makes the state owner, places
+// the pieces that show the state (telemetry groups, channel selector and
+// plot, navigator and position box, paste box) and owns the status line,
+// holds the menus and runs the start-up sequence. The pieces are told of
+// changes by the owner's signals; only the owner writes the state.
+#pragma once
+
+#include "qire/decoder/frame_store.h"
+#include "qire/window/telemetry_groups.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QDragEnterEvent;
+class QDropEvent;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+QT_END_NAMESPACE
+
+namespace qire {
+
+class AboutWindow;
+class ChannelPlot;
+class ChannelSelector;
+class LogOpening;
+class PasteBox;
+class PictureExport;
+class TelemetryOwner;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The window's state owner writes `state` for the window's whole life;
+    // others may read it. `programDir`
+    // is where "conf.ini" and our own converter are (the program's own
+    // directory unless a test says otherwise).
+    explicit MainWindow(TelemetryState& state, const QString& programDir = {}, QWidget* parent = nullptr);
+
+    const TelemetryOwner& Owner() const { return *owner_; }
+    LogOpening& Logs() { return *logOpening_; }
+    PictureExport& Pictures() { return *pictureExport_; }
+
+    // Info: the about window, created once and brought forward after.
+    void ShowAbout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void StartUp();
+    // Captions the chart for `channel` and plots it over the load's frames;
+    // with no frame loaded the plot keeps what it shows.
+    void PlotChannel(int channel);
+    // Whether `event` brings one local file (a log dropped on the window).
+    static QString DroppedFile(const QDropEvent* event);
+
+    TelemetryOwner* owner_ = nullptr;
+    TelemetryGroups groups_;
+    ChannelSelector* selector_ = nullptr;
+    ChannelPlot* plot_ = nullptr;
+    PasteBox* pasteBox_ = nullptr;
+    QLineEdit* statusLine_ = nullptr;  // Text7
+    LogOpening* logOpening_ = nullptr;
+    PictureExport* pictureExport_ = nullptr;
+    QPushButton* pictureButton_ = nullptr;  // Command1, "S"
+    QPointer<AboutWindow> about_;
+    QString programDir_;
+    bool centred_ = false;
+};
+
+}  // namespace qire

@@ -1,0 +1,105 @@
+// The window's one owner of the telemetry state: the load on display (its
+// frames, count and paths), the frame shown and the status line's text.
+// Every change goes through it and is announced by a signal; the views
+// (telemetry groups, navigator, position box, chart, status line) read the
+// state and are told, and nobody has to remember to refresh them.
+#pragma once
+
+#include "qire/decoder/frame_store.h"
+#include "qire/decoder/load.h"
+#include "qire/files/file_result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace qire {
+
+class TelemetryOwner : public QObject {
+    Q_OBJECT
+
+public:
+    // The owner writes `state` for its whole life; others read it through State().
+    explicit TelemetryOwner(TelemetryState& state, QObject* parent = nullptr);
+
+    const TelemetryState& State() const { return state_; }
+    // The frames of the load on display (the first 100 are kept).
+    const qire::Load& Load() const { return load_; }
+    // The navigator's frame number: 1 before the first load, 0 only after a
+    // load without frames.
+    std::int64_t CurrentFrame() const { return current_; }
+    // The record on display, or null when no frame is shown.
+    const FrameRecord* ShownRecord() const;
+    bool Loaded() const { return loaded_; }
+    const QString& Status() const { return status_; }
+
+    // Start-up: the picture folder and the settings file's path.
+    void SetStartUpPaths(std::string imagePath, std::string configPath);
+    // The picture folder that the settings file gave.
+    void SetImagePath(std::string imagePath) { state_.ImagePath = std::move(imagePath); }
+
+    // The channel table filled again (the labels follow; the value boxes of
+    // channels 0 to 3 are emptied).
+    void ResetChannels();
+
+    // File > Open cancelled: no log, channels reset, empty status line.
+    void CancelOpen();
+
+    // Loads the log at `path`. On failure the last good load stays on
+    // display and the status line says why; the result is returned for the
+    // caller's message box.
+    FileResult OpenLog(const QString& path);
+
+    // The paste box's text as the load: report "temp.info", log "temp.txt".
+    // Frames before `changedFrom` are those the box gave last time; only
+    // the rest is taken over when the load on display is the box's.
+    void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
+
+    // Moves to frame `n` (the navigator): shown when n > 0.
+    void GoTo(std::int64_t n);
+
+    // Shows the current frame again and rewrites its report.
+    void ShowCurrentFrame() { ShowFrame(current_); }
+
+    // A picture needs a log name: the dated one when there is no log.
+    void NameLogIfUnnamed(const std::string& name);
+
+    // A message of the window's own in the status line.
+    void SetStatus(const QString& message);
+
+signals:
+    // The channel table was filled again.
+    void ChannelsReset();
+    // A new load is on display: count, kept records, paths. The current
+    // frame is still the old number; PositionChanged follows if the new
+    // count moves it.
+    void LoadChanged();
+    // The current frame number moved (also to 0, where nothing is shown).
+    void PositionChanged();
+    // Frame `n` was shown (ShownRecord() says what, or null for nothing).
+    void FrameShown(std::int64_t n);
+    // The status line's text changed.
+    void StatusChanged(const QString& status);
+
+private:
+    // Shows record n and writes its report; a record that the load did not
+    // decode shows empty boxes and its one-line report goes to the status
+    // line. A number outside the load shows nothing and writes no report.
+    void ShowFrame(std::int64_t n);
+    // The common ending of every load: current frame kept within the new
+    // count, everyone told, the current frame shown.
+    void FinishLoad(const QString& loadNote);
+
+    TelemetryState& state_;
+    qire::Load load_{{}, FrameStore::Capacity};
+    std::int64_t current_ = 1;
+    bool loaded_ = false;
+    bool pastedOnDisplay_ = false;  // the load on display is the paste box's
+    const FrameRecord* shown_ = nullptr;
+    QString loadNote_;
+    QString status_;
+};
+
+}  // namespace qire

@@ -1,0 +1,145 @@
+#include "qire/window/telemetry_owner.h"
+
+#include "qire/loading/log_loading.h"
+#include "qire/output/frame_report.h"
+#include "qire/output/report_file.h"
+#include "qire/window/file_messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace qire {
+
+TelemetryOwner::TelemetryOwner(TelemetryState& state, QObject* parent) : QObject(parent), state_(state) {}
+
+const FrameRecord* TelemetryOwner::ShownRecord() const
+{
+    return shown_;
+}
+
+void TelemetryOwner::SetStartUpPaths(std::string imagePath, std::string configPath)
+{
+    state_.ImagePath = std::move(imagePath);
+    state_.ConfigPath = std::move(configPath);
+}
+
+void TelemetryOwner::ResetChannels()
+{
+    InitChannelTable(state_.ChannelTable);
+    emit ChannelsReset();
+}
+
+void TelemetryOwner::CancelOpen()
+{
+    state_.LogPath.clear();
+    ResetChannels();
+    SetStatus({});
+}
+
+FileResult TelemetryOwner::OpenLog(const QString& path)
+{
+    ResetChannels();
+    SetStatus(QDir::toNativeSeparators(path));
+    const std::string file = QFile::encodeName(path).toStdString();
+    const FileResult loaded = LoadLogFile(file, load_);
+    if (!loaded) {
+        // The load on display is the last good one: show its frame again in
+        // the boxes that the channel reset emptied.
+        ShowFrame(current_);
+        SetStatus(FileMessage(loaded));
+        return loaded;
+    }
+    ShowLoadInStore(load_, state_);
+    pastedOnDisplay_ = false;
+    state_.LogPath = file;
+    state_.ReportPath = ReportPathFor(file);
+    FinishLoad(QDir::toNativeSeparators(path));
+    return loaded;
+}
+
+void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom)
+{
+    if (!pastedOnDisplay_)
+        changedFrom = 1;
+    pastedOnDisplay_ = true;
+    load_.FollowFrom(load, changedFrom);
+    ShowLoadInStore(load_, state_, changedFrom);
+    state_.ReportPath = "temp.info";
+    state_.LogPath = "temp.txt";
+    FinishLoad({});
+}
+
+void TelemetryOwner::FinishLoad(const QString& loadNote)
+{
+    loadNote_ = loadNote;
+    if (state_.FrameCount > FrameStore::Capacity) {
+        const QString kept =
+            tr("%1 frames found, the first %2 are kept").arg(state_.FrameCount).arg(FrameStore::Capacity);
+        loadNote_ = loadNote_.isEmpty() ? kept : loadNote_ + QStringLiteral("; ") + kept;
+    }
+    loaded_ = true;
+    emit LoadChanged();
+    // The frame number on display stays what it was, within the new count
+    // (the views have just shown the old number against the new count);
+    // without frames the navigator spans 0 and 1, and a number above 1 goes to 0.
+    const std::int64_t kept = state_.KeptFrameCount();
+    std::int64_t current = current_;
+    if (kept >= 1)
+        current = std::clamp<std::int64_t>(current, 1, kept);
+    else if (current > 1)
+        current = 0;
+    if (current != current_) {
+        current_ = current;
+        emit PositionChanged();
+    }
+    ShowFrame(current_);
+}
+
+void TelemetryOwner::GoTo(std::int64_t n)
+{
+    current_ = n;
+    emit PositionChanged();
+    if (n > 0)
+        ShowFrame(n);
+}
+
+void TelemetryOwner::ShowFrame(std::int64_t n)
+{
+    QString frameMessage;
+    QString writeError;
+    if (n < 1 || n > state_.KeptFrameCount() || state_.FrameStore(n).State == FrameState::NotInLoad) {
+        shown_ = nullptr;
+    } else {
+        shown_ = &state_.FrameStore(n);
+        const std::string separator = QLocale().decimalPoint().toStdString();
+        const std::string report = FrameReportText(state_.ChannelTable, *shown_, n, separator);
+        // A record not decoded shows no telemetry; its one line tells what
+        // was received, so that the user can mend it.
+        if (!shown_->Decoded())
+            frameMessage = QString::fromStdString(report).trimmed();
+        writeError = FileMessage(WriteFileAtomically(state_.ReportPath, report));
+    }
+    emit FrameShown(n);
+    QStringList parts;
+    parts << (frameMessage.isEmpty() ? loadNote_ : frameMessage) << writeError;
+    parts.removeAll(QString());
+    SetStatus(parts.join(QStringLiteral("; ")));
+}
+
+void TelemetryOwner::NameLogIfUnnamed(const std::string& name)
+{
+    if (state_.LogPath.empty())
+        state_.LogPath = name;
+}
+
+void TelemetryOwner::SetStatus(const QString& message)
+{
+    status_ = message;
+    emit StatusChanged(status_);
+}
+
+}  // namespace qire

@@ -1,0 +1,245 @@
+// Forward and backward Viterbi passes over (digit, slot, timing offset).
+#include "morse/frame_trellis.h"
+
+#include "morse/morse_alphabet.h"
+#include "morse/slot_likelihood.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace qire::morse {
+
+namespace {
+
+constexpr int MaxOffset = 6;                 // in eighths of a dot
+constexpr int Offsets = 2 * MaxOffset + 1;
+constexpr double OffsetStep = 1.0 / 8.0;
+constexpr double SlipStay = -0.105;          // log 0.9
+constexpr double SlipMove = -3.0;            // log 0.05
+constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
+constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
+constexpr double NegInf = -std::numeric_limits<double>::infinity();
+
+struct Sign {
+    char Letter;
+    int Length;                              // slots from first key-down to last
+    std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
+};
+
+const std::array<Sign, 16>& HexSigns()
+{
+    static const std::array<Sign, 16> signs = [] {
+        std::array<Sign, 16> out{};
+        const char* hex = "0123456789ABCDEF";
+        for (int i = 0; i < 16; ++i) {
+            Sign& s = out[static_cast<std::size_t>(i)];
+            s.Letter = hex[i];
+            const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
+            s.Length = static_cast<int>(slots.size());
+            for (int j = 0; j < s.Length; ++j) {
+                if (slots[static_cast<std::size_t>(j)] && (j == 0 || !slots[static_cast<std::size_t>(j - 1)]))
+                    s.Runs.emplace_back(j, 0);
+                if (slots[static_cast<std::size_t>(j)])
+                    ++s.Runs.back().second;
+            }
+        }
+        return out;
+    }();
+    return signs;
+}
+
+int GapAfter(int digit)
+{
+    return digit % 2 == 0 ? 3 : 7;
+}
+
+}  // namespace
+
+FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
+                          double signal, int slots)
+{
+    FieldsDecode result;
+    const int K = std::clamp(slots, 0, MaxFieldSlots + 8);
+    if (K < 40 || noise <= 0.0)
+        return result;
+    const auto& signs = HexSigns();
+    const std::size_t width = static_cast<std::size_t>(K + 1);
+    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
+
+    // Slot energies over noise at every timing offset.
+    std::vector<double> u(Offsets * width, 0.0);
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+        for (int k = 0; k < K; ++k)
+            u[at(o, k)] = history.Energy(fieldStart + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+
+    // The signal level follows fading: the mean energy around each slot,
+    // kept within 10 dB of the marker's level.
+    std::vector<double> level(static_cast<std::size_t>(K));
+    const double floorLevel = std::max(signal, 0.5);
+    double window = 0.0;
+    int lo = 0, hi = 0;  // [lo, hi) in the window
+    for (int k = 0; k < K; ++k) {
+        while (hi < std::min(K, k + LevelHalfWindow + 1))
+            window += u[at(0, hi++)];
+        while (lo < k - LevelHalfWindow)
+            window -= u[at(0, lo++)];
+        const double mean = window / (hi - lo);
+        level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.3 * floorLevel, 3.0 * floorLevel);
+    }
+
+    // Running sums of the key-down log-likelihood ratios, and the score of
+    // the slots after the frame (either state).
+    std::vector<double> sums(Offsets * width, 0.0);
+    std::vector<double> tail(Offsets * width, 0.0);
+    for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+        for (int k = 0; k < K; ++k)
+            sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
+        for (int k = K - 1; k >= 0; --k)
+            tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
+    }
+    auto score = [&](const Sign& s, int k, int o) {
+        double v = 0.0;
+        for (const auto& [first, length] : s.Runs)
+            v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
+        return v;
+    };
+
+    const std::size_t layer = Offsets * width;
+    std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
+    std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
+    auto cell = [&](std::vector<double>& v, int g, int k, int o) -> double& {
+        return v[static_cast<std::size_t>(g) * layer + at(o, k)];
+    };
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+        cell(forward, 0, 0, o) = -0.15 * o * o;
+
+    for (int g = 0; g < FieldDigits; ++g) {
+        for (int k = 0; k <= K; ++k) {
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                const double a = cell(forward, g, k, o);
+                if (a == NegInf)
+                    continue;
+                for (const Sign& s : signs) {
+                    if (k + s.Length > K)
+                        continue;
+                    const int next = std::min(K, k + s.Length + GapAfter(g));
+                    const double v = a + score(s, k, o);
+                    for (int d = -1; d <= 1; ++d) {
+                        const int o2 = o + d;
+                        if (o2 < -MaxOffset || o2 > MaxOffset)
+                            continue;
+                        double& dst = cell(forward, g + 1, next, o2);
+                        dst = std::max(dst, v + (d == 0 ? SlipStay : SlipMove));
+                    }
+                }
+            }
+        }
+    }
+    bool any = false;
+    for (int k = 0; k <= K; ++k)
+        for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+            cell(backward, FieldDigits, k, o) = tail[at(o, k)];
+            any = any || cell(forward, FieldDigits, k, o) != NegInf;
+        }
+    if (!any)
+        return result;
+
+    // Backward pass, with each digit's best score for every letter.
+    std::vector<std::array<double, 16>> best(FieldDigits);
+    for (auto& b : best)
+        b.fill(NegInf);
+    auto bestNext = [&](int g, int next, int o) {
+        double v = NegInf;
+        for (int d = -1; d <= 1; ++d) {
+            const int o2 = o + d;
+            if (o2 >= -MaxOffset && o2 <= MaxOffset)
+                v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove));
+        }
+        return v;
+    };
+    for (int g = FieldDigits - 1; g >= 0; --g) {
+        for (int k = 0; k <= K; ++k) {
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                const double a = cell(forward, g, k, o);
+                if (a == NegInf)
+                    continue;
+                double b = NegInf;
+                for (std::size_t c = 0; c < signs.size(); ++c) {
+                    const Sign& s = signs[c];
+                    if (k + s.Length > K)
+                        continue;
+                    const int next = std::min(K, k + s.Length + GapAfter(g));
+                    const double v = score(s, k, o) + bestNext(g, next, o);
+                    b = std::max(b, v);
+                    best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
+                }
+                cell(backward, g, k, o) = b;
+            }
+        }
+    }
+
+    // Follow the best path from the start.
+    int k = 0;
+    int o = 0;
+    double start = NegInf;
+    for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0) {
+        const double v = cell(forward, 0, 0, o0) + cell(backward, 0, 0, o0);
+        if (v > start) {
+            start = v;
+            o = o0;
+        }
+    }
+    double onSignal = 0.0;
+    int onSlots = 0;
+    for (int g = 0; g < FieldDigits; ++g) {
+        std::size_t choice = 0;
+        int choiceNext = 0, choiceO = 0;
+        double top = NegInf;
+        for (std::size_t c = 0; c < signs.size(); ++c) {
+            const Sign& s = signs[c];
+            if (k + s.Length > K)
+                continue;
+            const int next = std::min(K, k + s.Length + GapAfter(g));
+            const double base = score(s, k, o);
+            for (int d = -1; d <= 1; ++d) {
+                const int o2 = o + d;
+                if (o2 < -MaxOffset || o2 > MaxOffset)
+                    continue;
+                const double v = base + cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove);
+                if (v > top) {
+                    top = v;
+                    choice = c;
+                    choiceNext = next;
+                    choiceO = o2;
+                }
+            }
+        }
+        const Sign& s = signs[choice];
+        double others = 0.0;
+        const auto& scores = best[static_cast<std::size_t>(g)];
+        for (std::size_t c = 0; c < signs.size(); ++c)
+            if (c != choice && scores[c] != NegInf)
+                others += std::exp(std::min(50.0, scores[c] - scores[choice]));
+        FieldDigit digit;
+        digit.Letter = s.Letter;
+        digit.Confidence = 1.0 / (1.0 + others);
+        digit.Start = fieldStart + (k + o * OffsetStep) * slot;
+        digit.End = digit.Start + s.Length * slot;
+        result.Digits.push_back(digit);
+        for (const auto& [first, length] : s.Runs)
+            for (int j = 0; j < length; ++j) {
+                onSignal += level[static_cast<std::size_t>(std::min(K - 1, k + first + j))];
+                ++onSlots;
+            }
+        k = choiceNext;
+        o = choiceO;
+    }
+    result.Complete = true;
+    result.End = fieldStart + (k + o * OffsetStep) * slot;
+    result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
+    return result;
+}
+
+}  // namespace qire::morse

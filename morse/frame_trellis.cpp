@@ -5,6 +5,7 @@
 #include "morse/slot_likelihood.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -17,7 +18,7 @@ constexpr int MaxOffset = 6;                 // in eighths of a dot
 constexpr int Offsets = 2 * MaxOffset + 1;
 constexpr double OffsetStep = 1.0 / 8.0;
 constexpr double SlipStay = -0.105;          // log 0.9
-constexpr double SlipMove = -3.0;            // log 0.05
+static const double SlipMove = std::getenv("QIRE_SLIP") ? std::atof(std::getenv("QIRE_SLIP")) : -3.0;
 constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
 constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
 constexpr double NegInf = -std::numeric_limits<double>::infinity();

@@ -21,6 +21,8 @@ constexpr double LongTermSeconds = 4.0;       // spectrum that finds a new stati
 constexpr double SwitchRatio = 4.0;           // a tone this much stronger ...
 constexpr int SwitchHops = 32;                // ... for this long takes over
 constexpr double MaxStepHz = 1.5;             // per hop: 47 Hz/s
+constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
+constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
 }  // namespace
 
@@ -44,6 +46,7 @@ struct ToneFrontEnd::Impl {
     std::vector<double> longTerm;
     bool locked = false;
     double pitch = 0.0;
+    double drift = 0.0;                         // Hz per hop
     int switchCount = 0;
 
     nco_crcf nco = nullptr;
@@ -211,7 +214,12 @@ double ToneFrontEnd::TrackPitch()
     }
     const std::ptrdiff_t at = binOf(m.pitch);
     const double measured = peakAround(at - 4, at + 4);
-    m.pitch += std::clamp(0.3 * (measured - m.pitch), -MaxStepHz, MaxStepHz);
+    // Alpha-beta: the drift rate is followed too, so a steady Doppler slope
+    // leaves no lag.
+    const double predicted = m.pitch + m.drift;
+    const double error = std::clamp(measured - predicted, -4.0 * m.binHz, 4.0 * m.binHz);
+    m.drift = std::clamp(m.drift + TrackBeta * error, -MaxStepHz, MaxStepHz);
+    m.pitch = predicted + TrackAlpha * error;
 
     // A much stronger tone elsewhere for a while: the station changed.
     std::size_t strongest = 0;
@@ -224,6 +232,7 @@ double ToneFrontEnd::TrackPitch()
     m.switchCount = m.longTerm[strongest] > SwitchRatio * here ? m.switchCount + 1 : 0;
     if (m.switchCount >= SwitchHops) {
         m.pitch = peakAround(static_cast<std::ptrdiff_t>(strongest) - 2, static_cast<std::ptrdiff_t>(strongest) + 2);
+        m.drift = 0.0;
         m.switchCount = 0;
     }
     return m.pitch;

@@ -6,11 +6,32 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace qire::audio {
 
 namespace {
 constexpr sf_count_t BlockFrames = 4096;
+
+// libsndfile trims a WAV/AIFF data chunk to what is in the file and notes
+// "data : <announced> (should be <present>)" in its log: the file was cut.
+bool HeaderAnnouncesMore(SNDFILE* file)
+{
+    char log[8192] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    for (const char* line = log; line && *line;) {
+        long long announced = 0, present = 0;
+        if ((std::sscanf(line, "data : %lld (should be %lld)", &announced, &present) == 2 ||
+             std::sscanf(line, "SSND : %lld (should be %lld)", &announced, &present) == 2) &&
+            announced > present)
+            return true;
+        line = std::strchr(line, '\n');
+        if (line)
+            ++line;
+    }
+    return false;
+}
 }
 
 struct RecordingReader::Handles {
@@ -86,6 +107,7 @@ ReadError RecordingReader::Open(const std::string& path, ChannelUse use)
     info_.SampleRate = sf.samplerate;
     info_.Channels = sf.channels;
     info_.Frames = sf.seekable ? sf.frames : -1;
+    headerLonger_ = HeaderAnnouncesMore(file);
 
     if (sf.channels < 1 || sf.channels > 64) {
         Close();
@@ -144,7 +166,7 @@ bool RecordingReader::Refill()
             got = 0;
             if (sf_error(handles_->file) != SF_ERR_NO_ERROR)
                 error_ = ReadError::DecodeFailed;
-            else if (info_.Frames > 0 && framesRead_ < info_.Frames)
+            else if (headerLonger_ || (info_.Frames > 0 && framesRead_ < info_.Frames))
                 error_ = ReadError::Truncated;
             else if (framesRead_ == 0)
                 error_ = ReadError::Empty;

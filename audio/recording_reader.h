@@ -76,6 +76,7 @@ private:
     RecordingInfo info_{};
     ReadError error_ = ReadError::None;
     std::int64_t framesRead_ = 0;
+    bool headerLonger_ = false;        // the header announces more than the file holds
     bool inputDone_ = false;
     bool drained_ = false;
     std::vector<float> fileBlock_;     // interleaved, as read

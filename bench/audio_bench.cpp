@@ -148,7 +148,7 @@ int Synth(const Args& args)
     if (args.positional.empty())
         return 2;
     const std::string out = args.positional[0];
-    const auto pass = synth::RandomPass(static_cast<std::uint64_t>(args.Number("seed", 1)),
+    const auto pass = synth::RandomPass(static_cast<std::uint64_t>(args.Number("pass-seed", args.Number("seed", 1))),
                                         static_cast<int>(args.Number("frames", 4)), !args.Has("no-extras"));
     const synth::ToneSettings tone = ToneFrom(args);
     synth::BeaconSynth beacon(pass.Text, tone);

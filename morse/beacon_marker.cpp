@@ -46,11 +46,28 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
     const double noise = median(off) / 0.6931;
     if (noise <= 0.0)
         return;
-    const double snr = std::max(0.5, median(on) / noise - 1.0);
+    // The key-down level around each slot, from the template's key-down
+    // slots nearby: fading changes it within the marker.
+    constexpr int Around = 12;
+    const auto count = static_cast<int>(span);
+    const auto markerSlots = static_cast<int>(marker.Slots.size());
+    std::vector<double> level(span);
+    const double overall = std::max(0.5, median(on) / noise - 1.0);
+    for (int j = 0; j < count; ++j) {
+        double sum = 0.0;
+        int n = 0;
+        for (int i = std::max(0, j - Around); i <= std::min(markerSlots - 1, j + Around); ++i)
+            if (marker.Slots[static_cast<std::size_t>(i)]) {
+                sum += energy[static_cast<std::size_t>(i)];
+                ++n;
+            }
+        level[static_cast<std::size_t>(j)] =
+            n >= 4 ? std::clamp(sum / n / noise - 1.0, 0.5, 10.0 * overall) : overall;
+    }
     constexpr double KeyDown = 0.45;
     double marked = 0.0, call = 0.0, any = 0.0;
     for (std::size_t j = 0; j < span; ++j) {
-        const double llr = KeyDownLlr(energy[j] / noise, snr);
+        const double llr = KeyDownLlr(energy[j] / noise, level[j]);
         const double either = llr > 30.0 ? llr + std::log(KeyDown)
                                          : std::log(KeyDown * std::exp(llr) + (1.0 - KeyDown));
         any += either;
@@ -133,7 +150,7 @@ std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const Marker
             }
         }
     }
-    if (fine.Ratio < search.AcceptRatio || fine.QireContrast < search.MinQireContrast)
+    if (fine.Ratio < search.AcceptRatio)
         return std::nullopt;
     Weigh(history, marker, fine);
     if (fine.Evidence < search.MinEvidence || fine.OverCall < search.MinOverCall)

@@ -24,7 +24,7 @@ struct MarkerFit {
     double Noise = 0.0;         // mean slot energy with the key up
     double Signal = 0.0;        // mean extra slot energy with the key down, over Noise
     double Ratio = 0.0;         // mean key-down over mean key-up energy
-    double QireContrast = 0.0;  // how well "QIRE" alone fits, 1 for as well as the whole
+    double QireContrast = 0.0;  // how well "QIRE" alone fits, 1 for as well as the whole (for display)
     double Evidence = 0.0;      // log-likelihood of the marker over any Morse text
     double OverCall = 0.0;      // log-likelihood of the marker over the call
 };
@@ -38,7 +38,6 @@ struct MarkerSearch {
     double CoarseStep = 0.02;   // relative step of the dot length grid
     double CandidateRatio = 1.8;
     double AcceptRatio = 2.6;
-    double MinQireContrast = 0.5;
     double MinEvidence = 15.0;  // nats
     double MinOverCall = 5.0;
 };

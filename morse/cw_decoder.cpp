@@ -16,7 +16,6 @@ namespace {
 constexpr double Rate = ToneFrontEnd::BasebandRate;
 constexpr double ChunkSamples = 2.0 * Rate;     // markers are searched 2 s at a time
 constexpr double FilterDelay = 8.0;             // decimator group delay, baseband samples
-constexpr double LockedSpan = 0.04;             // a locked speed is searched within ±4 %
 constexpr double SnrBandwidthHz = 2500.0;
 constexpr std::string_view MarkerText = "DE QX0TLM QIRE";
 }  // namespace
@@ -70,11 +69,6 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
         } else {
             search.MinSlot = 1.2 / settings_.MaxWpm * Rate;
             search.MaxSlot = 1.2 / settings_.MinWpm * Rate;
-            if (lockedSlot_ > 0.0) {
-                search.MinSlot = std::max(search.MinSlot, lockedSlot_ * (1.0 - LockedSpan));
-                search.MaxSlot = std::min(search.MaxSlot, lockedSlot_ * (1.0 + LockedSpan));
-                search.CoarseStep = 0.01;
-            }
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
         const double lookAhead = (markerSlots + 2.0) * search.MaxSlot;
@@ -87,12 +81,8 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
                 return;
         }
         pending_ = FindMarker(history_, marker_, search, searchFrom_, to);
-        if (!pending_) {
+        if (!pending_)
             searchFrom_ = to;
-            // No frame for three frame lengths: the speed may have changed.
-            if (lockedSlot_ > 0.0 && to - lastFrameEnd_ > 3.0 * (markerSlots + MaxFieldSlots) * lockedSlot_)
-                lockedSlot_ = 0.0;
-        }
     }
 }
 
@@ -150,7 +140,6 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
     }
     Emit(out, "\n", lastEnd, lastEnd, slot, snrDb, 1.0);
 
-    lockedSlot_ = slot;
     int sure = 0;
     for (const FieldDigit& d : fields.Digits)
         sure += d.Confidence >= settings_.ConfidenceBar ? 1 : 0;

@@ -69,7 +69,6 @@ private:
     std::vector<float> pitch_;
     double searchFrom_ = 0.0;
     std::optional<MarkerFit> pending_;
-    double lockedSlot_ = 0.0;       // the speed of the last frame, searched first
     double lastFrameEnd_ = 0.0;
     DecoderStatus status_{};
 };

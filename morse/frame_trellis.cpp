@@ -90,156 +90,196 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.3 * floorLevel, 3.0 * floorLevel);
     }
 
-    // Running sums of the key-down log-likelihood ratios, and the score of
-    // the slots after the frame (either state).
-    std::vector<double> sums(Offsets * width, 0.0);
-    std::vector<double> tail(Offsets * width, 0.0);
-    for (int o = -MaxOffset; o <= MaxOffset; ++o) {
-        for (int k = 0; k < K; ++k)
-            sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
-        for (int k = K - 1; k >= 0; --k)
-            tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
-    }
-    auto score = [&](const Sign& s, int k, int o) {
-        double v = 0.0;
-        for (const auto& [first, length] : s.Runs)
-            v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
-        return v;
-    };
+    // Two passes: the second takes the noise and the signal level from the
+    // first pass's decisions (key-up slots away from any key-down for the
+    // noise, key-down slots nearby for the level), which follows fading
+    // better than the mean energy does.
+    std::vector<char> keyDown(static_cast<std::size_t>(K), 0);
+    std::vector<int> offsetAt(static_cast<std::size_t>(K), 0);
+    int pathEnd = 0;  // first slot after the frame, from the first pass
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            double quiet = 0.0;
+            int quietCount = 0;
+            for (int k = 1; k + 1 < std::min(K, pathEnd); ++k)
+                if (!keyDown[static_cast<std::size_t>(k - 1)] && !keyDown[static_cast<std::size_t>(k)] &&
+                    !keyDown[static_cast<std::size_t>(k + 1)]) {
+                    quiet += u[at(offsetAt[static_cast<std::size_t>(k)], k)];
+                    ++quietCount;
+                }
+            const double scale = quietCount > 40 ? quiet / quietCount : 1.0;
+            for (double& v : u)
+                v /= scale;
+            for (int k = 0; k < K; ++k) {
+                double sum = 0.0;
+                int n = 0;
+                for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(K - 1, k + LevelHalfWindow); ++i)
+                    if (keyDown[static_cast<std::size_t>(i)]) {
+                        sum += u[at(offsetAt[static_cast<std::size_t>(i)], i)];
+                        ++n;
+                    }
+                if (n >= 6)
+                    level[static_cast<std::size_t>(k)] = std::max(0.5, sum / n - 1.0);
+            }
+            result = FieldsDecode{};
+            std::fill(keyDown.begin(), keyDown.end(), 0);
+        }
+        // Running sums of the key-down log-likelihood ratios, and the score of
+        // the slots after the frame (either state).
+        std::vector<double> sums(Offsets * width, 0.0);
+        std::vector<double> tail(Offsets * width, 0.0);
+        for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+            for (int k = 0; k < K; ++k)
+                sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
+            for (int k = K - 1; k >= 0; --k)
+                tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
+        }
+        auto score = [&](const Sign& s, int k, int o) {
+            double v = 0.0;
+            for (const auto& [first, length] : s.Runs)
+                v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
+            return v;
+        };
 
-    const std::size_t layer = Offsets * width;
-    std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
-    std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
-    auto cell = [&](std::vector<double>& v, int g, int k, int o) -> double& {
-        return v[static_cast<std::size_t>(g) * layer + at(o, k)];
-    };
-    for (int o = -MaxOffset; o <= MaxOffset; ++o)
-        cell(forward, 0, 0, o) = -0.15 * o * o;
+        const std::size_t layer = Offsets * width;
+        std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
+        std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
+        auto cell = [&](std::vector<double>& v, int g, int k, int o) -> double& {
+            return v[static_cast<std::size_t>(g) * layer + at(o, k)];
+        };
+        for (int o = -MaxOffset; o <= MaxOffset; ++o)
+            cell(forward, 0, 0, o) = -0.15 * o * o;
 
-    for (int g = 0; g < FieldDigits; ++g) {
-        for (int k = 0; k <= K; ++k) {
-            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
-                const double a = cell(forward, g, k, o);
-                if (a == NegInf)
-                    continue;
-                for (const Sign& s : signs) {
-                    if (k + s.Length > K)
+        for (int g = 0; g < FieldDigits; ++g) {
+            for (int k = 0; k <= K; ++k) {
+                for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                    const double a = cell(forward, g, k, o);
+                    if (a == NegInf)
                         continue;
-                    const int next = std::min(K, k + s.Length + GapAfter(g));
-                    const double v = a + score(s, k, o);
-                    for (int d = -1; d <= 1; ++d) {
-                        const int o2 = o + d;
-                        if (o2 < -MaxOffset || o2 > MaxOffset)
+                    for (const Sign& s : signs) {
+                        if (k + s.Length > K)
                             continue;
-                        double& dst = cell(forward, g + 1, next, o2);
-                        dst = std::max(dst, v + (d == 0 ? SlipStay : SlipMove));
+                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const double v = a + score(s, k, o);
+                        for (int d = -1; d <= 1; ++d) {
+                            const int o2 = o + d;
+                            if (o2 < -MaxOffset || o2 > MaxOffset)
+                                continue;
+                            double& dst = cell(forward, g + 1, next, o2);
+                            dst = std::max(dst, v + (d == 0 ? SlipStay : SlipMove));
+                        }
                     }
                 }
             }
         }
-    }
-    bool any = false;
-    for (int k = 0; k <= K; ++k)
-        for (int o = -MaxOffset; o <= MaxOffset; ++o) {
-            cell(backward, FieldDigits, k, o) = tail[at(o, k)];
-            any = any || cell(forward, FieldDigits, k, o) != NegInf;
-        }
-    if (!any)
-        return result;
-
-    // Backward pass, with each digit's best score for every letter.
-    std::vector<std::array<double, 16>> best(FieldDigits);
-    for (auto& b : best)
-        b.fill(NegInf);
-    auto bestNext = [&](int g, int next, int o) {
-        double v = NegInf;
-        for (int d = -1; d <= 1; ++d) {
-            const int o2 = o + d;
-            if (o2 >= -MaxOffset && o2 <= MaxOffset)
-                v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove));
-        }
-        return v;
-    };
-    for (int g = FieldDigits - 1; g >= 0; --g) {
-        for (int k = 0; k <= K; ++k) {
+        bool any = false;
+        for (int k = 0; k <= K; ++k)
             for (int o = -MaxOffset; o <= MaxOffset; ++o) {
-                const double a = cell(forward, g, k, o);
-                if (a == NegInf)
-                    continue;
-                double b = NegInf;
-                for (std::size_t c = 0; c < signs.size(); ++c) {
-                    const Sign& s = signs[c];
-                    if (k + s.Length > K)
-                        continue;
-                    const int next = std::min(K, k + s.Length + GapAfter(g));
-                    const double v = score(s, k, o) + bestNext(g, next, o);
-                    b = std::max(b, v);
-                    best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
-                }
-                cell(backward, g, k, o) = b;
+                cell(backward, FieldDigits, k, o) = tail[at(o, k)];
+                any = any || cell(forward, FieldDigits, k, o) != NegInf;
             }
-        }
-    }
+        if (!any)
+            return result;
 
-    // Follow the best path from the start.
-    int k = 0;
-    int o = 0;
-    double start = NegInf;
-    for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0) {
-        const double v = cell(forward, 0, 0, o0) + cell(backward, 0, 0, o0);
-        if (v > start) {
-            start = v;
-            o = o0;
-        }
-    }
-    double onSignal = 0.0;
-    int onSlots = 0;
-    for (int g = 0; g < FieldDigits; ++g) {
-        std::size_t choice = 0;
-        int choiceNext = 0, choiceO = 0;
-        double top = NegInf;
-        for (std::size_t c = 0; c < signs.size(); ++c) {
-            const Sign& s = signs[c];
-            if (k + s.Length > K)
-                continue;
-            const int next = std::min(K, k + s.Length + GapAfter(g));
-            const double base = score(s, k, o);
+        // Backward pass, with each digit's best score for every letter.
+        std::vector<std::array<double, 16>> best(FieldDigits);
+        for (auto& b : best)
+            b.fill(NegInf);
+        auto bestNext = [&](int g, int next, int o) {
+            double v = NegInf;
             for (int d = -1; d <= 1; ++d) {
                 const int o2 = o + d;
-                if (o2 < -MaxOffset || o2 > MaxOffset)
-                    continue;
-                const double v = base + cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove);
-                if (v > top) {
-                    top = v;
-                    choice = c;
-                    choiceNext = next;
-                    choiceO = o2;
+                if (o2 >= -MaxOffset && o2 <= MaxOffset)
+                    v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove));
+            }
+            return v;
+        };
+        for (int g = FieldDigits - 1; g >= 0; --g) {
+            for (int k = 0; k <= K; ++k) {
+                for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                    const double a = cell(forward, g, k, o);
+                    if (a == NegInf)
+                        continue;
+                    double b = NegInf;
+                    for (std::size_t c = 0; c < signs.size(); ++c) {
+                        const Sign& s = signs[c];
+                        if (k + s.Length > K)
+                            continue;
+                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const double v = score(s, k, o) + bestNext(g, next, o);
+                        b = std::max(b, v);
+                        best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
+                    }
+                    cell(backward, g, k, o) = b;
                 }
             }
         }
-        const Sign& s = signs[choice];
-        double others = 0.0;
-        const auto& scores = best[static_cast<std::size_t>(g)];
-        for (std::size_t c = 0; c < signs.size(); ++c)
-            if (c != choice && scores[c] != NegInf)
-                others += std::exp(std::min(50.0, scores[c] - scores[choice]));
-        FieldDigit digit;
-        digit.Letter = s.Letter;
-        digit.Confidence = 1.0 / (1.0 + others);
-        digit.Start = fieldStart + (k + o * OffsetStep) * slot;
-        digit.End = digit.Start + s.Length * slot;
-        result.Digits.push_back(digit);
-        for (const auto& [first, length] : s.Runs)
-            for (int j = 0; j < length; ++j) {
-                onSignal += level[static_cast<std::size_t>(std::min(K - 1, k + first + j))];
-                ++onSlots;
+
+        // Follow the best path from the start.
+        int k = 0;
+        int o = 0;
+        double start = NegInf;
+        for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0) {
+            const double v = cell(forward, 0, 0, o0) + cell(backward, 0, 0, o0);
+            if (v > start) {
+                start = v;
+                o = o0;
             }
-        k = choiceNext;
-        o = choiceO;
+        }
+        double onSignal = 0.0;
+        int onSlots = 0;
+        for (int g = 0; g < FieldDigits; ++g) {
+            std::size_t choice = 0;
+            int choiceNext = 0, choiceO = 0;
+            double top = NegInf;
+            for (std::size_t c = 0; c < signs.size(); ++c) {
+                const Sign& s = signs[c];
+                if (k + s.Length > K)
+                    continue;
+                const int next = std::min(K, k + s.Length + GapAfter(g));
+                const double base = score(s, k, o);
+                for (int d = -1; d <= 1; ++d) {
+                    const int o2 = o + d;
+                    if (o2 < -MaxOffset || o2 > MaxOffset)
+                        continue;
+                    const double v = base + cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove);
+                    if (v > top) {
+                        top = v;
+                        choice = c;
+                        choiceNext = next;
+                        choiceO = o2;
+                    }
+                }
+            }
+            const Sign& s = signs[choice];
+            double others = 0.0;
+            const auto& scores = best[static_cast<std::size_t>(g)];
+            for (std::size_t c = 0; c < signs.size(); ++c)
+                if (c != choice && scores[c] != NegInf)
+                    others += std::exp(std::min(50.0, scores[c] - scores[choice]));
+            FieldDigit digit;
+            digit.Letter = s.Letter;
+            digit.Confidence = 1.0 / (1.0 + others);
+            digit.Start = fieldStart + (k + o * OffsetStep) * slot;
+            digit.End = digit.Start + s.Length * slot;
+            result.Digits.push_back(digit);
+            for (int j = 0; j < s.Length + GapAfter(g) && k + j < K; ++j)
+                offsetAt[static_cast<std::size_t>(k + j)] = o;
+            for (const auto& [first, length] : s.Runs)
+                for (int j = 0; j < length; ++j) {
+                    const auto i = static_cast<std::size_t>(std::min(K - 1, k + first + j));
+                    onSignal += level[i];
+                    keyDown[i] = 1;
+                    ++onSlots;
+                }
+            k = choiceNext;
+            o = choiceO;
+        }
+        pathEnd = k;
+        result.Complete = true;
+        result.End = fieldStart + (k + o * OffsetStep) * slot;
+        result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
     }
-    result.Complete = true;
-    result.End = fieldStart + (k + o * OffsetStep) * slot;
-    result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
     return result;
 }
 

@@ -16,7 +16,11 @@ namespace {
 constexpr int FftSize = 1024;                 // 7.8 Hz bins at 8 kHz
 constexpr int Hop = 256;                      // 32 ms
 constexpr int TrackHops = 32;                 // the pitch is measured over 1 s ...
-constexpr int LookAhead = TrackHops / 2;      // ... centred on the samples being mixed
+constexpr int Centre = TrackHops / 2;         // ... centred this many hops back
+constexpr int MixDelay = 64;                  // hops held back: a new tone found within 2 s
+                                              // is used for the samples already held
+constexpr int QuickSwitchHops = 16;           // a tone 3 times stronger for 0.5 s in the
+constexpr double QuickSwitchRatio = 3.0;      // last second takes over
 constexpr double LongTermSeconds = 4.0;       // spectrum that finds a new station
 constexpr double SwitchRatio = 4.0;           // a tone this much stronger ...
 constexpr int SwitchHops = 32;                // ... for this long takes over
@@ -48,6 +52,10 @@ struct ToneFrontEnd::Impl {
     double pitch = 0.0;
     double drift = 0.0;                         // Hz per hop
     int switchCount = 0;
+    int quickCount = 0;
+    bool switched = false;
+    std::vector<double> queued;                 // pitch of each hop held back, oldest first
+    std::size_t queuedAt = 0;
 
     nco_crcf nco = nullptr;
     firdecim_crcf decimator = nullptr;
@@ -136,8 +144,22 @@ void ToneFrontEnd::Push(std::span<const std::complex<float>> samples, std::vecto
         AnalyseHop();
         std::rotate(m.analysis.begin(), m.analysis.begin() + Hop, m.analysis.end());
         m.hopFill = 0;
-        if (m.hopsAnalysed > LookAhead)
-            MixHop(TrackPitch(), baseband, pitch);
+        // The estimate is for the hop at the middle of the tracking window;
+        // after a change of station it replaces all the pitches held back.
+        if (m.hopsAnalysed > Centre) {
+            const double f = TrackPitch();
+            if (m.switched)
+                std::fill(m.queued.begin() + static_cast<std::ptrdiff_t>(m.queuedAt), m.queued.end(), f);
+            m.switched = false;
+            m.queued.push_back(f);
+        }
+        if (m.hopsAnalysed > MixDelay) {
+            MixHop(m.queued[m.queuedAt++], baseband, pitch);
+            if (m.queuedAt > 256) {
+                m.queued.erase(m.queued.begin(), m.queued.begin() + static_cast<std::ptrdiff_t>(m.queuedAt));
+                m.queuedAt = 0;
+            }
+        }
     }
 }
 
@@ -146,7 +168,7 @@ void ToneFrontEnd::Flush(std::vector<std::complex<float>>& baseband, std::vector
     Impl& m = *impl_;
     const double f = m.locked ? m.pitch : TrackPitch();
     while (m.pending.size() - m.pendingAt >= static_cast<std::size_t>(Hop))
-        MixHop(f, baseband, pitch);
+        MixHop(m.queuedAt < m.queued.size() ? m.queued[m.queuedAt++] : f, baseband, pitch);
     // The last partial hop, padded to whole decimator blocks.
     const std::size_t rest = m.pending.size() - m.pendingAt;
     if (rest > 0) {
@@ -210,6 +232,7 @@ double ToneFrontEnd::TrackPitch()
     if (!m.locked) {
         m.pitch = peakAround(0, bands - 1);
         m.locked = true;
+        m.switched = true;
         return m.pitch;
     }
     const std::ptrdiff_t at = binOf(m.pitch);
@@ -230,10 +253,24 @@ double ToneFrontEnd::TrackPitch()
     for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
         here = std::max(here, m.longTerm[static_cast<std::size_t>(b)]);
     m.switchCount = m.longTerm[strongest] > SwitchRatio * here ? m.switchCount + 1 : 0;
+    // The same over the last second only, for a tone that just appeared.
+    std::size_t loudest = 0;
+    for (std::size_t b = 1; b < m.sum.size(); ++b)
+        if (m.sum[b] > m.sum[loudest])
+            loudest = b;
+    double now = 0.0;
+    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
+        now = std::max(now, m.sum[static_cast<std::size_t>(b)]);
+    m.quickCount = m.sum[loudest] > QuickSwitchRatio * now ? m.quickCount + 1 : 0;
+    if (m.quickCount >= QuickSwitchHops) {
+        strongest = loudest;
+        m.switchCount = SwitchHops;
+    }
     if (m.switchCount >= SwitchHops) {
         m.pitch = peakAround(static_cast<std::ptrdiff_t>(strongest) - 2, static_cast<std::ptrdiff_t>(strongest) + 2);
         m.drift = 0.0;
-        m.switchCount = 0;
+        m.switchCount = m.quickCount = 0;
+        m.switched = true;
     }
     return m.pitch;
 }

@@ -337,7 +337,8 @@ int Noise(const Args& args)
     for (const auto& s : signs)
         text += s.Text;
     const auto score = synth::ScoreText(text, {});
-    std::printf("noise %.0f s: %zu signs, %d frames decoded, %d garbled frames\n", seconds, signs.size(),
+    std::printf("noise %.0f s: %zu signs, %d frames found (%d decoded, %d garbled)\n", seconds, signs.size(),
+                score.Wrong + score.Garbled,
                 score.Wrong, score.Garbled);
     return 0;
 }

@@ -37,8 +37,8 @@ struct MarkerSearch {
     double MaxSlot = 60.0;      // 10 WPM
     double CoarseStep = 0.02;   // relative step of the dot length grid
     double CandidateRatio = 1.8;
-    double AcceptRatio = 2.6;
-    double MinEvidence = 15.0;  // nats
+    double AcceptRatio = 3.2;
+    double MinEvidence = 30.0;  // nats
     double MinOverCall = 5.0;
 };
 

@@ -246,7 +246,7 @@ int Sweep(const Args& args)
         tone.DriftHz = condition->drift;
         tone.DriftMaxRateHzPerS = condition->driftRate;
         tone.FadeDepthDb = condition->fade;
-        tone.Seed = static_cast<std::uint64_t>(7 + std::lround(snr * 10));
+        tone.Seed = static_cast<std::uint64_t>(5000 + std::lround(snr * 10));
         const std::string path = work + "/" + name + ".wav";
         synth::BeaconSynth beacon(pass.Text, tone);
         synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16);

@@ -6,6 +6,8 @@
 #include "morse/slot_likelihood.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 
 namespace qire::morse {
@@ -46,35 +48,51 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
     const double noise = median(off) / 0.6931;
     if (noise <= 0.0)
         return;
-    // The key-down level around each slot, from the template's key-down
-    // slots nearby: fading changes it within the marker.
+    // The key-down level around each slot, from the energies alone (the
+    // upper part of the slots nearby are key-down ones): fading changes the
+    // level within the marker, and every explanation is scored with the
+    // same levels.
     constexpr int Around = 12;
-    const auto count = static_cast<int>(span);
-    const auto markerSlots = static_cast<int>(marker.Slots.size());
-    std::vector<double> level(span);
-    const double overall = std::max(0.5, median(on) / noise - 1.0);
-    for (int j = 0; j < count; ++j) {
-        double sum = 0.0;
-        int n = 0;
-        for (int i = std::max(0, j - Around); i <= std::min(markerSlots - 1, j + Around); ++i)
-            if (marker.Slots[static_cast<std::size_t>(i)]) {
-                sum += energy[static_cast<std::size_t>(i)];
-                ++n;
-            }
-        level[static_cast<std::size_t>(j)] =
-            n >= 4 ? std::clamp(sum / n / noise - 1.0, 0.5, 10.0 * overall) : overall;
-    }
     constexpr double KeyDown = 0.45;
-    double marked = 0.0, call = 0.0, any = 0.0;
-    for (std::size_t j = 0; j < span; ++j) {
-        const double llr = KeyDownLlr(energy[j] / noise, level[j]);
-        const double either = llr > 30.0 ? llr + std::log(KeyDown)
-                                         : std::log(KeyDown * std::exp(llr) + (1.0 - KeyDown));
-        any += either;
-        marked += j < marker.Slots.size() ? (marker.Slots[j] ? llr : 0.0) : either;
-        call += j < marker.CallSlots.size() ? (marker.CallSlots[j] ? llr : 0.0) : either;
+    const double overall = std::max(0.5, median(on) / noise - 1.0);
+    std::vector<double> level(span);
+    std::vector<double> nearby;
+    for (int j = 0; j < static_cast<int>(span); ++j) {
+        nearby.clear();
+        for (int i = std::max(0, j - Around); i <= std::min(static_cast<int>(span) - 1, j + Around); ++i)
+            nearby.push_back(energy[static_cast<std::size_t>(i)]);
+        const auto upper = nearby.begin() + static_cast<std::ptrdiff_t>(nearby.size() * 7 / 10);
+        std::nth_element(nearby.begin(), upper, nearby.end());
+        level[static_cast<std::size_t>(j)] = std::clamp(*upper / noise - 1.0, 0.5, 10.0 * overall);
     }
+    auto levels = [&](const std::vector<bool>&) { return level; };
+    auto either = [](double llr) {
+        return llr > 30.0 ? llr + std::log(KeyDown) : std::log(KeyDown * std::exp(llr) + (1.0 - KeyDown));
+    };
+    // Log-likelihood of the slots under a template (over key-up everywhere),
+    // the slots past its end taken as any keying; and the same for the
+    // slots from `from` on only.
+    auto score = [&](const std::vector<bool>& slots, std::size_t from, double& part) {
+        const std::vector<double> level = levels(slots);
+        double total = 0.0;
+        part = 0.0;
+        for (std::size_t j = 0; j < span; ++j) {
+            const double llr = KeyDownLlr(energy[j] / noise, level[j]);
+            const double v = j < slots.size() ? (slots[j] ? llr : 0.0) : either(llr);
+            total += v;
+            if (j >= from && j < slots.size())
+                part += v - either(llr);
+        }
+        return total;
+    };
+    double any = 0.0;
+    for (std::size_t j = 0; j < span; ++j)
+        any += either(KeyDownLlr(energy[j] / noise, overall));
+    double qire = 0.0, unused = 0.0;
+    const double marked = score(marker.Slots, static_cast<std::size_t>(marker.QireFrom), qire);
+    const double call = score(marker.CallSlots, span, unused);
     fit.Evidence = marked - any;
+    fit.QireContrast = qire;
     fit.OverCall = marked - call;
 }
 
@@ -153,7 +171,10 @@ std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const Marker
     if (fine.Ratio < search.AcceptRatio)
         return std::nullopt;
     Weigh(history, marker, fine);
-    if (fine.Evidence < search.MinEvidence || fine.OverCall < search.MinOverCall)
+    if (std::getenv("QIRE_DEBUG2"))
+        std::fprintf(stderr, "cand %.1f slot %.2f ratio %.2f ev %.1f call %.1f qire %.1f\n", fine.Start / 500, fine.Slot, fine.Ratio, fine.Evidence, fine.OverCall, fine.QireContrast);
+    if (fine.Evidence < search.MinEvidence || fine.OverCall < search.MinOverCall ||
+        fine.QireContrast < search.MinQireEvidence)
         return std::nullopt;
     return fine;
 }

@@ -24,7 +24,7 @@ struct MarkerFit {
     double Noise = 0.0;         // mean slot energy with the key up
     double Signal = 0.0;        // mean extra slot energy with the key down, over Noise
     double Ratio = 0.0;         // mean key-down over mean key-up energy
-    double QireContrast = 0.0;  // how well "QIRE" alone fits, 1 for as well as the whole (for display)
+    double QireContrast = 0.0;  // log-likelihood of "QIRE" over any Morse text in its slots
     double Evidence = 0.0;      // log-likelihood of the marker over any Morse text
     double OverCall = 0.0;      // log-likelihood of the marker over the call
 };
@@ -40,6 +40,7 @@ struct MarkerSearch {
     double AcceptRatio = 3.2;
     double MinEvidence = 30.0;  // nats
     double MinOverCall = 5.0;
+    double MinQireEvidence = 3.0;
 };
 
 // Looks for a marker starting in [from, to): a coarse grid of dot lengths

@@ -18,24 +18,32 @@ constexpr int MaxOffset = 6;                 // in eighths of a dot
 constexpr int Offsets = 2 * MaxOffset + 1;
 constexpr double OffsetStep = 1.0 / 8.0;
 constexpr double SlipStay = -0.105;          // log 0.9
-static const double SlipMove = std::getenv("QIRE_SLIP") ? std::atof(std::getenv("QIRE_SLIP")) : -3.0;
+constexpr double SlipMove = -3.0;            // log 0.05
 constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
 constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
+constexpr double UnknownPrior = -5.0;        // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 
 struct Sign {
     char Letter;
     int Length;                              // slots from first key-down to last
     std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
+    bool Unknown = false;                    // any keying: each slot either way
 };
 
-const std::array<Sign, 16>& HexSigns()
+// The sixteen hexadecimal digits, then "unknown" signs of a few lengths:
+// where the keying fits no digit (the signal faded out, the clock slipped)
+// an unknown sign explains it better than any digit, and the digits there
+// lose their confidence instead of being read as the shortest one.
+constexpr std::size_t HexCount = 16;
+
+const std::vector<Sign>& FieldSigns()
 {
-    static const std::array<Sign, 16> signs = [] {
-        std::array<Sign, 16> out{};
+    static const std::vector<Sign> signs = [] {
+        std::vector<Sign> out(HexCount);
         const char* hex = "0123456789ABCDEF";
-        for (int i = 0; i < 16; ++i) {
-            Sign& s = out[static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < HexCount; ++i) {
+            Sign& s = out[i];
             s.Letter = hex[i];
             const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
             s.Length = static_cast<int>(slots.size());
@@ -46,6 +54,8 @@ const std::array<Sign, 16>& HexSigns()
                     ++s.Runs.back().second;
             }
         }
+        for (int length : {7, 11, 15, 19})
+            out.push_back(Sign{'?', length, {}, true});
         return out;
     }();
     return signs;
@@ -61,19 +71,23 @@ int GapAfter(int digit)
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
                           double signal, int slots)
 {
+    std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
     FieldsDecode result;
     const int K = std::clamp(slots, 0, MaxFieldSlots + 8);
     if (K < 40 || noise <= 0.0)
         return result;
-    const auto& signs = HexSigns();
+    const auto& signs = FieldSigns();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
 
     // Slot energies over noise at every timing offset.
     std::vector<double> u(Offsets * width, 0.0);
-    for (int o = -MaxOffset; o <= MaxOffset; ++o)
-        for (int k = 0; k < K; ++k)
-            u[at(o, k)] = history.Energy(fieldStart + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+    auto measure = [&] {
+        for (int o = -MaxOffset; o <= MaxOffset; ++o)
+            for (int k = 0; k < K; ++k)
+                u[at(o, k)] = history.Energy(fieldStart + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+    };
+    measure();
 
     // The signal level follows fading: the mean energy around each slot,
     // kept within 10 dB of the marker's level.
@@ -87,7 +101,9 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         while (lo < k - LevelHalfWindow)
             window -= u[at(0, lo++)];
         const double mean = window / (hi - lo);
-        level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.3 * floorLevel, 3.0 * floorLevel);
+        // No floor taken from the marker: if the signal goes, so does the level,
+        // and the signs there become unsure instead of confidently short.
+        level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.5, 3.0 * floorLevel);
     }
 
     // Two passes: the second takes the noise and the signal level from the
@@ -99,6 +115,29 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     int pathEnd = 0;  // first slot after the frame, from the first pass
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
+            // The first pass's offsets show how far the marker's clock was
+            // off: a straight line through them corrects start and dot length.
+            if (clock.size() >= 8) {
+                double mk = 0.0, mo = 0.0;
+                for (const auto& [k, o] : clock) {
+                    mk += k;
+                    mo += o;
+                }
+                mk /= static_cast<double>(clock.size());
+                mo /= static_cast<double>(clock.size());
+                double kk = 0.0, ko = 0.0;
+                for (const auto& [k, o] : clock) {
+                    kk += (k - mk) * (k - mk);
+                    ko += (k - mk) * (o - mo);
+                }
+                const double slope = kk > 0.0 ? std::clamp(ko / kk * OffsetStep, -0.01, 0.01) : 0.0;
+                const double shift = std::clamp(mo - slope / OffsetStep * mk, -4.0, 4.0) * OffsetStep;
+                fieldStart += shift * slot;
+                slot *= 1.0 + slope;
+                measure();
+                for (int k = 0; k < K; ++k)
+                    offsetAt[static_cast<std::size_t>(k)] = 0;
+            }
             double quiet = 0.0;
             int quietCount = 0;
             for (int k = 1; k + 1 < std::min(K, pathEnd); ++k)
@@ -114,12 +153,12 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 double sum = 0.0;
                 int n = 0;
                 for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(K - 1, k + LevelHalfWindow); ++i)
-                    if (keyDown[static_cast<std::size_t>(i)]) {
+                    if (keyDown[static_cast<std::size_t>(i)] == 1) {
                         sum += u[at(offsetAt[static_cast<std::size_t>(i)], i)];
                         ++n;
                     }
                 if (n >= 6)
-                    level[static_cast<std::size_t>(k)] = std::max(0.5, sum / n - 1.0);
+                    level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, 3.0 * floorLevel);
             }
             result = FieldsDecode{};
             std::fill(keyDown.begin(), keyDown.end(), 0);
@@ -128,13 +167,18 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         // the slots after the frame (either state).
         std::vector<double> sums(Offsets * width, 0.0);
         std::vector<double> tail(Offsets * width, 0.0);
+        std::vector<double> eitherSums(Offsets * width, 0.0);
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             for (int k = 0; k < K; ++k)
                 sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
             for (int k = K - 1; k >= 0; --k)
                 tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
+            for (int k = 0; k < K; ++k)
+                eitherSums[at(o, k + 1)] = eitherSums[at(o, k)] + (tail[at(o, k)] - tail[at(o, k + 1)]);
         }
         auto score = [&](const Sign& s, int k, int o) {
+            if (s.Unknown)
+                return UnknownPrior + eitherSums[at(o, k + s.Length)] - eitherSums[at(o, k)];
             double v = 0.0;
             for (const auto& [first, length] : s.Runs)
                 v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
@@ -182,9 +226,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             return result;
 
         // Backward pass, with each digit's best score for every letter.
-        std::vector<std::array<double, 16>> best(FieldDigits);
-        for (auto& b : best)
-            b.fill(NegInf);
+        std::vector<std::vector<double>> best(FieldDigits, std::vector<double>(signs.size(), NegInf));
         auto bestNext = [&](int g, int next, int o) {
             double v = NegInf;
             for (int d = -1; d <= 1; ++d) {
@@ -265,6 +307,11 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             result.Digits.push_back(digit);
             for (int j = 0; j < s.Length + GapAfter(g) && k + j < K; ++j)
                 offsetAt[static_cast<std::size_t>(k + j)] = o;
+            if (s.Unknown)
+                for (int j = 0; j < s.Length && k + j < K; ++j)
+                    keyDown[static_cast<std::size_t>(k + j)] = 2;
+            else if (pass == 0)
+                clock.emplace_back(k, o);
             for (const auto& [first, length] : s.Runs)
                 for (int j = 0; j < length; ++j) {
                     const auto i = static_cast<std::size_t>(std::min(K - 1, k + first + j));
@@ -277,6 +324,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         }
         pathEnd = k;
         result.Complete = true;
+        result.Slot = slot;
         result.End = fieldStart + (k + o * OffsetStep) * slot;
         result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
     }

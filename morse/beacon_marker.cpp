@@ -87,7 +87,7 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
     };
     double any = 0.0;
     for (std::size_t j = 0; j < span; ++j)
-        any += either(KeyDownLlr(energy[j] / noise, overall));
+        any += either(KeyDownLlr(energy[j] / noise, level[j]));
     double qire = 0.0, unused = 0.0;
     const double marked = score(marker.Slots, static_cast<std::size_t>(marker.QireFrom), qire);
     const double call = score(marker.CallSlots, span, unused);

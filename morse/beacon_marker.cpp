@@ -6,8 +6,6 @@
 #include "morse/slot_likelihood.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 
 namespace qire::morse {
@@ -65,7 +63,6 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
         std::nth_element(nearby.begin(), upper, nearby.end());
         level[static_cast<std::size_t>(j)] = std::clamp(*upper / noise - 1.0, 0.5, 10.0 * overall);
     }
-    auto levels = [&](const std::vector<bool>&) { return level; };
     auto either = [](double llr) {
         return llr > 30.0 ? llr + std::log(KeyDown) : std::log(KeyDown * std::exp(llr) + (1.0 - KeyDown));
     };
@@ -73,7 +70,6 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
     // the slots past its end taken as any keying; and the same for the
     // slots from `from` on only.
     auto score = [&](const std::vector<bool>& slots, std::size_t from, double& part) {
-        const std::vector<double> level = levels(slots);
         double total = 0.0;
         part = 0.0;
         for (std::size_t j = 0; j < span; ++j) {
@@ -92,7 +88,7 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
     const double marked = score(marker.Slots, static_cast<std::size_t>(marker.QireFrom), qire);
     const double call = score(marker.CallSlots, span, unused);
     fit.Evidence = marked - any;
-    fit.QireContrast = qire;
+    fit.QireEvidence = qire;
     fit.OverCall = marked - call;
 }
 
@@ -100,26 +96,17 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
 
 MarkerFit ScoreMarker(const EnvelopeHistory& history, const MarkerTemplate& marker, double start, double slot)
 {
-    double on = 0.0, off = 0.0, qOn = 0.0, qOff = 0.0;
-    int nOn = 0, nOff = 0, nqOn = 0, nqOff = 0;
+    double on = 0.0, off = 0.0;
+    int nOn = 0, nOff = 0;
     const int count = static_cast<int>(marker.Slots.size());
     for (int j = 0; j < count; ++j) {
         const double e = history.Energy(start + (j + 1) * slot, slot);
-        const bool inQire = j >= marker.QireFrom && j < marker.QireTo;
         if (marker.Slots[static_cast<std::size_t>(j)]) {
             on += e;
             ++nOn;
-            if (inQire) {
-                qOn += e;
-                ++nqOn;
-            }
         } else {
             off += e;
             ++nOff;
-            if (inQire) {
-                qOff += e;
-                ++nqOff;
-            }
         }
     }
     MarkerFit fit;
@@ -129,8 +116,6 @@ MarkerFit ScoreMarker(const EnvelopeHistory& history, const MarkerTemplate& mark
     const double meanOn = on / nOn;
     fit.Ratio = fit.Noise > 0.0 ? meanOn / fit.Noise : 0.0;
     fit.Signal = fit.Ratio - 1.0;
-    const double contrast = meanOn - fit.Noise;
-    fit.QireContrast = contrast > 0.0 ? (qOn / nqOn - qOff / nqOff) / contrast : 0.0;
     return fit;
 }
 
@@ -171,10 +156,8 @@ std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const Marker
     if (fine.Ratio < search.AcceptRatio)
         return std::nullopt;
     Weigh(history, marker, fine);
-    if (std::getenv("QIRE_DEBUG2"))
-        std::fprintf(stderr, "cand %.1f slot %.2f ratio %.2f ev %.1f call %.1f qire %.1f\n", fine.Start / 500, fine.Slot, fine.Ratio, fine.Evidence, fine.OverCall, fine.QireContrast);
     if (fine.Evidence < search.MinEvidence || fine.OverCall < search.MinOverCall ||
-        fine.QireContrast < search.MinQireEvidence)
+        fine.QireEvidence < search.MinQireEvidence)
         return std::nullopt;
     return fine;
 }

@@ -24,7 +24,7 @@ struct MarkerFit {
     double Noise = 0.0;         // mean slot energy with the key up
     double Signal = 0.0;        // mean extra slot energy with the key down, over Noise
     double Ratio = 0.0;         // mean key-down over mean key-up energy
-    double QireContrast = 0.0;  // log-likelihood of "QIRE" over any Morse text in its slots
+    double QireEvidence = 0.0;  // log-likelihood of "QIRE" over any Morse text in its slots
     double Evidence = 0.0;      // log-likelihood of the marker over any Morse text
     double OverCall = 0.0;      // log-likelihood of the marker over the call
 };

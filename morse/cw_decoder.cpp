@@ -5,8 +5,6 @@
 #include "morse/morse_alphabet.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <string_view>
 
@@ -106,9 +104,6 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
     const int available = static_cast<int>(std::floor((static_cast<double>(history_.End()) - fieldStart) / slot)) - 1;
     const FieldsDecode fields = DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, available);
-    if (std::getenv("QIRE_DEBUG"))
-        std::fprintf(stderr, "fit start %.1f slot %.3f noise %.3g signal %.3g ratio %.2f qire %.2f ev %.1f call %.1f field signal %.3g\n",
-                     fit.Start / Rate, fit.Slot, fit.Noise, fit.Signal, fit.Ratio, fit.QireContrast, fit.Evidence, fit.OverCall, fields.Signal);
 
     const double signal = fields.Complete ? fields.Signal : fit.Signal;
     const double snrDb = 10.0 * std::log10(std::max(signal, 1e-6) / (SnrBandwidthHz * slot / Rate));
@@ -130,11 +125,28 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
         lastEnd = at + length * slot;
         at = lastEnd + 3.0 * slot;
     }
+    // Which signs are shown: each sure enough, and all together too.
+    std::vector<bool> shown(fields.Digits.size());
+    std::vector<std::size_t> order(fields.Digits.size());
+    double together = 1.0;
+    for (std::size_t g = 0; g < fields.Digits.size(); ++g) {
+        shown[g] = fields.Digits[g].Letter != '?' && fields.Digits[g].Confidence >= settings_.ConfidenceBar;
+        if (shown[g])
+            together *= fields.Digits[g].Confidence;
+        order[g] = g;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return fields.Digits[a].Confidence < fields.Digits[b].Confidence; });
+    for (std::size_t i = 0; i < order.size() && together < settings_.FrameConfidenceBar; ++i)
+        if (shown[order[i]]) {
+            shown[order[i]] = false;
+            together /= std::max(fields.Digits[order[i]].Confidence, 1e-12);
+        }
     for (std::size_t g = 0; g < fields.Digits.size(); ++g) {
         const FieldDigit& d = fields.Digits[g];
         if (g % 2 == 0)
             Emit(out, " ", lastEnd, d.Start, slot, snrDb, 1.0);
-        const bool sure = d.Confidence >= settings_.ConfidenceBar;
+        const bool sure = shown[g];
         Emit(out, sure ? std::string(1, d.Letter) : std::string("?"), d.Start, d.End, slot, snrDb, d.Confidence);
         lastEnd = d.End;
     }
@@ -142,7 +154,7 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
 
     int sure = 0;
     for (const FieldDigit& d : fields.Digits)
-        sure += d.Confidence >= settings_.ConfidenceBar ? 1 : 0;
+        sure += d.Letter != '?' && d.Confidence >= settings_.ConfidenceBar ? 1 : 0;
     // A frame mostly unsure may have been a false start: look again from
     // its fields on, so that a real marker inside them is not skipped.
     const bool believable = fields.Complete && 2 * sure >= FieldDigits;

@@ -32,7 +32,10 @@ struct DecoderSettings {
     std::optional<double> Wpm;      // pin the speed
     double MinWpm = 10.0;
     double MaxWpm = 40.0;
-    double ConfidenceBar = 0.99;    // below: the sign is written "?"
+    double ConfidenceBar = 0.95;    // below: the sign is written "?"
+    // The fields of a frame are shown only as far as the product of their
+    // confidences stays above this: the least sure signs become "?" first.
+    double FrameConfidenceBar = 0.95;
 };
 
 // What the decoder currently follows, for a live display.

@@ -5,7 +5,6 @@
 #include "morse/slot_likelihood.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <limits>

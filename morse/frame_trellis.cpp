@@ -20,7 +20,7 @@ constexpr double SlipStay = -0.105;          // log 0.9
 constexpr double SlipMove = -3.0;            // log 0.05
 constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
 constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
-constexpr double UnknownPrior = -5.0;        // log-odds of a sign that fits no hexadecimal digit
+constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 
 struct Sign {
@@ -60,6 +60,11 @@ const std::vector<Sign>& FieldSigns()
     return signs;
 }
 
+// No unknown sign in the last field: with nothing after it but the end,
+// an unknown sign there could swallow the word gap and the next marker's
+// first signs more cheaply than the right digit and the free text after it.
+constexpr int LastField = FieldDigits - 2;
+
 int GapAfter(int digit)
 {
     return digit % 2 == 0 ? 3 : 7;
@@ -83,8 +88,9 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     std::vector<double> u(Offsets * width, 0.0);
     auto measure = [&] {
         for (int o = -MaxOffset; o <= MaxOffset; ++o)
-            for (int k = 0; k < K; ++k)
+            for (int k = 0; k < K; ++k) {
                 u[at(o, k)] = history.Energy(fieldStart + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+            }
     };
     measure();
 
@@ -112,6 +118,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     std::vector<char> keyDown(static_cast<std::size_t>(K), 0);
     std::vector<int> offsetAt(static_cast<std::size_t>(K), 0);
     int pathEnd = 0;  // first slot after the frame, from the first pass
+    FieldsDecode firstPass;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
             // The first pass's offsets show how far the marker's clock was
@@ -159,6 +166,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 if (n >= 6)
                     level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, 3.0 * floorLevel);
             }
+            firstPass = result;
             result = FieldsDecode{};
             std::fill(keyDown.begin(), keyDown.end(), 0);
         }
@@ -200,7 +208,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     if (a == NegInf)
                         continue;
                     for (const Sign& s : signs) {
-                        if (k + s.Length > K)
+                        if (k + s.Length > K || (s.Unknown && g >= LastField))
                             continue;
                         const int next = std::min(K, k + s.Length + GapAfter(g));
                         const double v = a + score(s, k, o);
@@ -244,7 +252,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     double b = NegInf;
                     for (std::size_t c = 0; c < signs.size(); ++c) {
                         const Sign& s = signs[c];
-                        if (k + s.Length > K)
+                        if (k + s.Length > K || (s.Unknown && g >= LastField))
                             continue;
                         const int next = std::min(K, k + s.Length + GapAfter(g));
                         const double v = score(s, k, o) + bestNext(g, next, o);
@@ -275,7 +283,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             double top = NegInf;
             for (std::size_t c = 0; c < signs.size(); ++c) {
                 const Sign& s = signs[c];
-                if (k + s.Length > K)
+                if (k + s.Length > K || (s.Unknown && g >= LastField))
                     continue;
                 const int next = std::min(K, k + s.Length + GapAfter(g));
                 const double base = score(s, k, o);
@@ -327,6 +335,14 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         result.End = fieldStart + (k + o * OffsetStep) * slot;
         result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
     }
+    // The second pass refines levels and clock; it should not read more
+    // of the frame as unknown than the first did. When it does, its
+    // estimates went wrong and the first reading stands.
+    auto unknowns = [](const FieldsDecode& d) {
+        return std::count_if(d.Digits.begin(), d.Digits.end(), [](const FieldDigit& x) { return x.Letter == '?'; });
+    };
+    if (firstPass.Complete && (!result.Complete || unknowns(result) > unknowns(firstPass)))
+        return firstPass;
     return result;
 }
 

@@ -228,6 +228,34 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
     EXPECT_GT(garbled, 0) << "-13 dB should be below the threshold: the case shows nothing";
 }
 
+// A frame that stops half-way (the satellite set, the receiver was switched)
+// comes out garbled, never with its missing bytes filled in.
+TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
+{
+    const auto pass = qire::synth::RandomPass(21, 1, false);
+    ToneSettings tone;
+    tone.SnrDb = 0;
+    qire::synth::BeaconSynth beacon(pass.Text, tone);
+    ToneSettings quiet = tone;
+    quiet.LeadSeconds = 30;
+    quiet.TailSeconds = 0;
+    quiet.Seed = 77;
+    qire::synth::BeaconSynth noise("", quiet);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    const auto half = static_cast<std::size_t>(beacon.TotalFrames() * 6 / 10);
+    std::vector<float> raw(half);
+    beacon.Render(raw);
+    std::vector<std::complex<float>> samples(raw.begin(), raw.end());
+    decoder.Process(samples, signs);
+    Feed(noise, quiet.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    EXPECT_EQ(score.Whole, 0);
+    EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
+    EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
+}
+
 struct KeyCase {
     const char* name;
     const char* text;

@@ -41,7 +41,12 @@ std::complex<double> EnvelopeHistory::SumTo(double at) const
 
 double EnvelopeHistory::Energy(double to, double length) const
 {
-    return std::norm(SumTo(to) - SumTo(to - length));
+    return std::norm(Sum(to, length));
+}
+
+std::complex<double> EnvelopeHistory::Sum(double to, double length) const
+{
+    return SumTo(to) - SumTo(to - length);
 }
 
 double EnvelopeHistory::PitchAt(double at) const

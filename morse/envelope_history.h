@@ -23,6 +23,8 @@ public:
 
     // |sum of the samples in [to - length, to)|², at fractional positions.
     double Energy(double to, double length) const;
+    // The sum itself (its phase is the carrier's over the window).
+    std::complex<double> Sum(double to, double length) const;
     // The pitch the sample at `at` was mixed with.
     double PitchAt(double at) const;
 

@@ -85,14 +85,24 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
 
     // Slot energies over noise at every timing offset.
+    // The complex sum of each slot is kept too: in the second pass a dash is
+    // integrated whole, its three slots added with the carrier's phase step
+    // between slots (the residual frequency) measured on the first pass's
+    // dashes; that beats three separate slots.
     std::vector<double> u(Offsets * width, 0.0);
+    std::vector<std::complex<double>> sum(Offsets * width);
     auto measure = [&] {
         for (int o = -MaxOffset; o <= MaxOffset; ++o)
             for (int k = 0; k < K; ++k) {
-                u[at(o, k)] = history.Energy(fieldStart + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+                sum[at(o, k)] = history.Sum(fieldStart + (k + 1 + o * OffsetStep) * slot, slot);
+                u[at(o, k)] = std::norm(sum[at(o, k)]) / noise;
             }
     };
     measure();
+    std::vector<double> dashU(Offsets * width, 0.0);    // whole-dash energy over 3 slots of noise
+    std::vector<double> dashLevel(static_cast<std::size_t>(K), 0.0);
+    std::vector<char> dashAt(static_cast<std::size_t>(K), 0);  // first-pass dashes start here
+    bool wholeDashes = false;
 
     // The signal level follows fading: the mean energy around each slot,
     // kept within 10 dB of the marker's level.
@@ -166,6 +176,40 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 if (n >= 6)
                     level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, 3.0 * floorLevel);
             }
+            // Carrier phase step per slot, from the first pass's dashes.
+            std::complex<double> step{};
+            for (int k = 0; k + 2 < K; ++k)
+                if (dashAt[static_cast<std::size_t>(k)])
+                    for (int i = 0; i < 2; ++i)
+                        step += sum[at(0, k + i + 1)] * std::conj(sum[at(0, k + i)]);
+            const std::complex<double> turn = std::abs(step) > 0.0 ? std::conj(step) / std::abs(step) : 1.0;
+            for (int o = -MaxOffset; o <= MaxOffset; ++o)
+                for (int k = 0; k + 2 < K; ++k)
+                    dashU[at(o, k)] =
+                        std::norm(sum[at(o, k)] + turn * (sum[at(o, k + 1)] + turn * sum[at(o, k + 2)])) / (3.0 * noise * scale);
+            // Whole-dash level from the first pass's dashes nearby.
+            std::vector<int> dashes;
+            for (int k = 0; k + 2 < K; ++k)
+                if (dashAt[static_cast<std::size_t>(k)])
+                    dashes.push_back(k);
+            if (dashes.size() >= 6) {
+                wholeDashes = true;
+                for (int k = 0; k < K; ++k) {
+                    double total = 0.0;
+                    int n = 0;
+                    for (int d : dashes)
+                        if (std::abs(d - k) <= 2 * LevelHalfWindow) {
+                            total += dashU[at(0, d)];
+                            ++n;
+                        }
+                    if (n < 3)
+                        for (int d : dashes) {
+                            total += dashU[at(0, d)];
+                            ++n;
+                        }
+                    dashLevel[static_cast<std::size_t>(k)] = std::clamp(total / n - 1.0, 0.5, 9.0 * floorLevel);
+                }
+            }
             firstPass = result;
             result = FieldsDecode{};
             std::fill(keyDown.begin(), keyDown.end(), 0);
@@ -175,7 +219,11 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         std::vector<double> sums(Offsets * width, 0.0);
         std::vector<double> tail(Offsets * width, 0.0);
         std::vector<double> eitherSums(Offsets * width, 0.0);
+        std::vector<double> dashLlr(Offsets * width, 0.0);
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+            if (wholeDashes)
+                for (int k = 0; k + 2 < K; ++k)
+                    dashLlr[at(o, k)] = KeyDownLlr(dashU[at(o, k)], dashLevel[static_cast<std::size_t>(k)]);
             for (int k = 0; k < K; ++k)
                 sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
             for (int k = K - 1; k >= 0; --k)
@@ -188,7 +236,8 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 return UnknownPrior + eitherSums[at(o, k + s.Length)] - eitherSums[at(o, k)];
             double v = 0.0;
             for (const auto& [first, length] : s.Runs)
-                v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
+                v += wholeDashes && length == 3 ? dashLlr[at(o, k + first)]
+                                                : sums[at(o, k + first + length)] - sums[at(o, k + first)];
             return v;
         };
 
@@ -319,13 +368,16 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     keyDown[static_cast<std::size_t>(k + j)] = 2;
             else if (pass == 0)
                 clock.emplace_back(k, o);
-            for (const auto& [first, length] : s.Runs)
+            for (const auto& [first, length] : s.Runs) {
+                if (pass == 0 && length == 3 && k + first + 2 < K)
+                    dashAt[static_cast<std::size_t>(k + first)] = 1;
                 for (int j = 0; j < length; ++j) {
                     const auto i = static_cast<std::size_t>(std::min(K - 1, k + first + j));
                     onSignal += level[i];
                     keyDown[i] = 1;
                     ++onSlots;
                 }
+            }
             k = choiceNext;
             o = choiceO;
         }

@@ -20,6 +20,7 @@ constexpr double SlipStay = -0.105;          // log 0.9
 constexpr double SlipMove = -3.0;            // log 0.05
 constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
 constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
+constexpr double MaxLevelRise = 12.0;        // the level may rise this much above the marker's (fading)
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 
@@ -118,7 +119,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         const double mean = window / (hi - lo);
         // No floor taken from the marker: if the signal goes, so does the level,
         // and the signs there become unsure instead of confidently short.
-        level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.5, 3.0 * floorLevel);
+        level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.5, MaxLevelRise * floorLevel);
     }
 
     // Two passes: the second takes the noise and the signal level from the
@@ -174,7 +175,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                         ++n;
                     }
                 if (n >= 6)
-                    level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, 3.0 * floorLevel);
+                    level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, MaxLevelRise * floorLevel);
             }
             // Carrier phase step per slot, from the first pass's dashes.
             std::complex<double> step{};
@@ -187,27 +188,23 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 for (int k = 0; k + 2 < K; ++k)
                     dashU[at(o, k)] =
                         std::norm(sum[at(o, k)] + turn * (sum[at(o, k + 1)] + turn * sum[at(o, k + 2)])) / (3.0 * noise * scale);
-            // Whole-dash level from the first pass's dashes nearby.
-            std::vector<int> dashes;
+            // Whole-dash level: three slots' level nearby (which follows fading)
+            // times how coherent the first pass's dashes were over the frame.
+            double coherent = 0.0, expected = 0.0;
+            int dashes = 0;
             for (int k = 0; k + 2 < K; ++k)
-                if (dashAt[static_cast<std::size_t>(k)])
-                    dashes.push_back(k);
-            if (dashes.size() >= 6) {
+                if (dashAt[static_cast<std::size_t>(k)]) {
+                    coherent += dashU[at(0, k)] - 1.0;
+                    expected += level[static_cast<std::size_t>(k)] + level[static_cast<std::size_t>(k + 1)] +
+                                level[static_cast<std::size_t>(k + 2)];
+                    ++dashes;
+                }
+            if (dashes >= 6 && expected > 0.0) {
                 wholeDashes = true;
-                for (int k = 0; k < K; ++k) {
-                    double total = 0.0;
-                    int n = 0;
-                    for (int d : dashes)
-                        if (std::abs(d - k) <= 2 * LevelHalfWindow) {
-                            total += dashU[at(0, d)];
-                            ++n;
-                        }
-                    if (n < 3)
-                        for (int d : dashes) {
-                            total += dashU[at(0, d)];
-                            ++n;
-                        }
-                    dashLevel[static_cast<std::size_t>(k)] = std::clamp(total / n - 1.0, 0.5, 9.0 * floorLevel);
+                const double coherence = std::clamp(coherent / expected, 0.3, 1.2);
+                for (int k = 0; k + 2 < K; ++k) {
+                    const auto i = static_cast<std::size_t>(k);
+                    dashLevel[i] = std::max(0.5, coherence * (level[i] + level[i + 1] + level[i + 2]));
                 }
             }
             firstPass = result;

@@ -220,10 +220,24 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
         garbled += score.Garbled;
-        for (const DecodedSign& s : signs)
-            if (s.Text == "?") {
-                EXPECT_LT(s.Confidence, 0.99);
+        // The fields shown of each frame are sure together: the product of
+        // their confidences is at least the frame bar.
+        const double bar = DecoderSettings{}.FrameConfidenceBar;
+        double together = 1.0;
+        int fieldSigns = -1;  // counts the signs after "QIRE"
+        std::string last;
+        for (const DecodedSign& s : signs) {
+            if (s.Text == "\n") {
+                EXPECT_GE(together, bar * (1 - 1e-12));
+                together = 1.0;
+                fieldSigns = -1;
+            } else if (fieldSigns >= 0 && s.Text != " " && s.Text != "?") {
+                together *= s.Confidence;
             }
+            if (last == "R" && s.Text == "E")
+                fieldSigns = 0;
+            last = s.Text;
+        }
     }
     EXPECT_GT(garbled, 0) << "-13 dB should be below the threshold: the case shows nothing";
 }

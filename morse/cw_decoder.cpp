@@ -2,6 +2,7 @@
 #include "morse/cw_decoder.h"
 
 #include "morse/frame_trellis.h"
+#include "morse/free_text.h"
 #include "morse/morse_alphabet.h"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
                 return;
             const MarkerFit fit = *pending_;
             pending_.reset();
+            if (text_)
+                DecodeText(out, static_cast<int>(std::floor((fit.Start - text_->Start) / text_->Slot)) - 3);
             DecodeFrame(fit, out);
             continue;
         }
@@ -71,12 +74,17 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
         const double lookAhead = (markerSlots + 2.0) * search.MaxSlot;
         double to = searchFrom_ + ChunkSamples;
+        if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
+            DecodeText(out, MaxTextSlots);
         if (to + lookAhead > end) {
             if (!finishing)
                 return;
             to = end - lookAhead;
-            if (to <= searchFrom_)
+            if (to <= searchFrom_) {
+                if (text_)
+                    DecodeText(out, static_cast<int>(std::floor((end - text_->Start) / text_->Slot)) - 1);
                 return;
+            }
         }
         pending_ = FindMarker(history_, marker_, search, searchFrom_, to);
         if (!pending_)
@@ -159,7 +167,33 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
     // its fields on, so that a real marker inside them is not skipped.
     const bool believable = fields.Complete && 2 * sure >= FieldDigits;
     lastFrameEnd_ = believable ? fields.End : fieldStart;
+    if (believable)
+        text_ = TextAfterFrame{fields.End, fields.Slot, fit.Noise, std::max(fields.Signal, 0.5), snrDb};
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
+}
+
+void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots)
+{
+    const TextAfterFrame text = *text_;
+    text_.reset();
+    const std::vector<TextSign> signs = DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots);
+    // A squelch on the decoder's own confidence: text mostly unsure is noise.
+    int letters = 0, sure = 0;
+    for (const TextSign& s : signs)
+        if (s.Letter) {
+            ++letters;
+            sure += s.Confidence >= settings_.ConfidenceBar ? 1 : 0;
+        }
+    if (letters == 0 || 2 * sure <= letters)
+        return;
+    for (const TextSign& s : signs) {
+        if (!s.Letter)
+            Emit(out, " ", s.Start, s.End, text.Slot, text.SnrDb, 1.0);
+        else
+            Emit(out, s.Confidence >= settings_.ConfidenceBar ? std::string(1, s.Letter) : std::string("?"), s.Start,
+                 s.End, text.Slot, text.SnrDb, s.Confidence);
+    }
+    Emit(out, "\n", signs.back().End, signs.back().End, text.Slot, text.SnrDb, 1.0);
 }
 
 }  // namespace qire::morse

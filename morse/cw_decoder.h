@@ -7,8 +7,10 @@
 // A frame is found by its marker ("DE QX0TLM QIRE"), which also gives the
 // speed and the slot timing; its eleven fields are then decoded together,
 // restricted to hexadecimal signs, and a sign whose confidence is below the
-// bar comes out as "?". Without a marker nothing is written, so noise gives
-// no text.
+// bar comes out as "?". The text between frames ("HI HI", "DIGI ON") is
+// decoded over the whole alphabet on the frame's clock and written on its
+// own line, or not at all when it is not sure. Without a marker nothing is
+// written, so noise gives no text.
 #pragma once
 
 #include "morse/beacon_marker.h"
@@ -35,7 +37,7 @@ struct DecoderSettings {
     double ConfidenceBar = 0.95;    // below: the sign is written "?"
     // The fields of a frame are shown only as far as the product of their
     // confidences stays above this: the least sure signs become "?" first.
-    double FrameConfidenceBar = 0.99;
+    double FrameConfidenceBar = 0.98;
 };
 
 // What the decoder currently follows, for a live display.
@@ -63,6 +65,7 @@ private:
     void DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,
               double confidence);
+    void DecodeText(std::vector<DecodedSign>& out, int slots);
 
     DecoderSettings settings_;
     ToneFrontEnd frontEnd_;
@@ -73,6 +76,12 @@ private:
     double searchFrom_ = 0.0;
     std::optional<MarkerFit> pending_;
     double lastFrameEnd_ = 0.0;
+    // The text after the last frame, decoded once its extent is known (the
+    // next marker found, or enough slots searched without one).
+    struct TextAfterFrame {
+        double Start, Slot, Noise, Signal, SnrDb;
+    };
+    std::optional<TextAfterFrame> text_;
     DecoderStatus status_{};
 };
 

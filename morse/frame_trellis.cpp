@@ -232,9 +232,12 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             if (s.Unknown)
                 return UnknownPrior + eitherSums[at(o, k + s.Length)] - eitherSums[at(o, k)];
             double v = 0.0;
-            for (const auto& [first, length] : s.Runs)
-                v += wholeDashes && length == 3 ? dashLlr[at(o, k + first)]
-                                                : sums[at(o, k + first + length)] - sums[at(o, k + first)];
+            // A dash whose carrier turned within it (a pitch excursion) loses
+            // its whole integration: the slots taken apart still count.
+            for (const auto& [first, length] : s.Runs) {
+                const double slots = sums[at(o, k + first + length)] - sums[at(o, k + first)];
+                v += wholeDashes && length == 3 ? std::max(dashLlr[at(o, k + first)], slots) : slots;
+            }
             return v;
         };
 

@@ -137,6 +137,23 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     EXPECT_EQ(signs.front().PitchHz, 1000.0);
 }
 
+// The words between frames are decoded over the whole alphabet and come
+// out on their own line, so the frame lines stay whole.
+TEST(DecoderText, WordsBetweenFramesOnTheirOwnLine)
+{
+    const std::string sent = "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 DIGI ON HI HI\n"
+                             "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n";
+    ToneSettings tone;
+    tone.SnrDb = 0;
+    qire::synth::BeaconSynth beacon(sent, tone);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    Feed(beacon, tone.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    EXPECT_EQ(TextOf(signs), "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\nDIGI ON HI HI\n"
+                             "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n");
+}
+
 // The text does not depend on how the samples are cut into blocks.
 TEST(DecoderBlocks, SameTextWhateverTheBlockSize)
 {

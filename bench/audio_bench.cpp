@@ -170,7 +170,7 @@ morse::DecoderSettings DecoderFrom(const Args& args)
     if (args.Has("wpm"))
         settings.Wpm = args.Number("wpm", 0);
     if (args.Has("bar"))
-        settings.ConfidenceBar = settings.FrameConfidenceBar = args.Number("bar", 0.98);
+        settings.ConfidenceBar = settings.FrameConfidenceBar = args.Number("bar", 0.995);
     return settings;
 }
 

@@ -37,7 +37,7 @@ struct DecoderSettings {
     double ConfidenceBar = 0.95;    // below: the sign is written "?"
     // The fields of a frame are shown only as far as the product of their
     // confidences stays above this: the least sure signs become "?" first.
-    double FrameConfidenceBar = 0.98;
+    double FrameConfidenceBar = 0.995;
 };
 
 // What the decoder currently follows, for a live display.

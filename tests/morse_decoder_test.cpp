@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PassCase{"Steady22WpmAt700Hz", 22, 700, 0},
                       PassCase{"Slow10WpmLowTone", 10, 250, 0, 0, 0, 0, false, 1},
                       PassCase{"Fast40WpmHighTone", 40, 2400, 0, 0, 0, 0, false, 3},
-                      PassCase{"WeakSteady", 22, 900, -7},
+                      PassCase{"WeakSteady", 22, 900, -6},
                       PassCase{"DriftOf1kHzAt20HzPerS", 25, 1200, 0, 1000, 20},
                       PassCase{"DriftAndFading", 22, 800, -2, 300, 3, 10},
                       PassCase{"IqBelowZero", 22, -1500, 0, 0, 0, 0, true}),

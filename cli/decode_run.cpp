@@ -1,9 +1,16 @@
 #include "qire/cli/decode_run.h"
 
+#include "qire/audio/audio_content.h"
+#include "qire/audio/recording_reader.h"
 #include "qire/cli/options.h"
+#include "qire/cli/recording_progress.h"
 #include "qire/decoder/frame_builder.h"
+#include "qire/morse/cw_decoder.h"
+#include "qire/morse/sign_frames.h"
 #include "qire/output/frame_writer.h"
 
+#include <cmath>
+#include <complex>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -16,6 +23,8 @@ namespace qire::cli {
 namespace {
 
 constexpr std::string_view kProgram = "qire-decode";
+// A sample this loud (full scale is 1) is taken as clipped.
+constexpr float kClippedLevel = 0.98f;
 
 class DecodeRun {
 public:
@@ -30,7 +39,8 @@ public:
 
     int Run()
     {
-        writer_->Begin(out_);
+        if (writer_)
+            writer_->Begin(out_);
         if (options_.Files.empty()) {
             DecodeInput("-");
         } else {
@@ -63,29 +73,139 @@ private:
 
         // Each input is one load: frame numbers start again at 1.
         file_ = name;
+        ReadResult got = source->Read(chunk_.data(), chunk_.size());
+        const auto head = std::span(reinterpret_cast<const unsigned char*>(chunk_.data()), got.Count);
+        if (got.Error == 0 && (options_.Audio || audio::LooksLikeAudio(head))) {
+            if (!file) {
+                ReportProblem(name, "a recording is read from a file, not from standard input");
+                return;
+            }
+            file.reset();
+            DecodeRecording(name);
+            return;
+        }
+
         FrameBuilder builder(options_.Pasted ? TextKind::Pasted : TextKind::Log);
-        auto onFrame = [this](const Frame& frame) { WriteFrame(frame); };
+        auto onFrame = [this](const Frame& frame) { WriteFrame(frame, nullptr); };
         for (;;) {
-            const ReadResult got = source->Read(chunk_.data(), chunk_.size());
             if (got.Error != 0) {
                 ReportInputError(name, got.Error);
                 return;  // a line cut off by the failure is not decoded
             }
             if (got.Count == 0)
                 break;
-            builder.Feed(std::string_view(chunk_.data(), got.Count), onFrame);
+            const std::string_view text(chunk_.data(), got.Count);
+            if (options_.Format == OutputFormat::Text)
+                AppendOutput(text);
+            builder.Feed(text, onFrame);
             if (outputFailed_)
                 return;
+            got = source->Read(chunk_.data(), chunk_.size());
         }
         builder.Finish(onFrame);
     }
 
+    // A recording: its Morse decoded sign by sign, the text decoded as
+    // pasted text, each frame written as soon as its last sign is in.
+    void DecodeRecording(const std::string& name)
+    {
+        audio::RecordingReader reader;
+        const audio::ReadError opened =
+            reader.Open(name, options_.IQ ? audio::ChannelUse::IQ : audio::ChannelUse::Mixed);
+        if (opened != audio::ReadError::None) {
+            ReportProblem(name, RecordingErrorText(opened));
+            return;
+        }
+        morse::DecoderSettings settings;
+        settings.IQ = options_.IQ;
+        settings.PitchHz = options_.PitchHz;
+        settings.Wpm = options_.Wpm;
+        morse::CwDecoder decoder(settings);
+        morse::SignFrames frames([this](const Frame& frame, const HeardAt& heard) { WriteFrame(frame, &heard); });
+        auto deliver = [&](std::vector<morse::DecodedSign>& signs) {
+            for (const morse::DecodedSign& sign : signs) {
+                if (options_.Format == OutputFormat::Text)
+                    AppendOutput(sign.Text);
+                frames.Feed(sign);
+            }
+            signs.clear();
+        };
+
+        const audio::RecordingInfo& info = reader.Info();
+        RecordingProgress progress(streams_.Error, settings_.ShowProgress, name,
+                                   info.Frames > 0 ? double(info.Frames) / info.SampleRate : 0.0);
+        std::vector<std::complex<float>> block(4096);
+        std::vector<morse::DecodedSign> signs;
+        float peak = 0;
+        std::uint64_t samples = 0;
+        std::uint64_t clipped = 0;
+        while (const std::size_t n = reader.Read(block)) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const float level = std::max(std::abs(block[i].real()), std::abs(block[i].imag()));
+                peak = std::max(peak, level);
+                clipped += level >= kClippedLevel;
+            }
+            samples += n;
+            decoder.Process(std::span(block.data(), n), signs);
+            deliver(signs);
+            if (outputFailed_)
+                return;
+            progress.Update(reader.SecondsRead());
+        }
+        decoder.Finish(signs);
+        deliver(signs);
+        frames.Finish();
+        progress.Done();
+
+        if (reader.Error() != audio::ReadError::None)
+            ReportProblem(name, RecordingErrorText(reader.Error()));
+        else if (samples == 0 || peak == 0)
+            ReportProblem(name, "the recording is silent");
+        else if (clipped * 100 > samples)
+            ReportProblem(name, std::to_string(clipped * 100 / samples) +
+                                    " % of the recording is clipped; what could be decoded was");
+    }
+
+    static std::string RecordingErrorText(audio::ReadError error)
+    {
+        switch (error) {
+        case audio::ReadError::None:
+            break;
+        case audio::ReadError::CannotOpen:
+            return "cannot open the recording";
+        case audio::ReadError::Empty:
+            return "the recording holds no sound";
+        case audio::ReadError::NotAudio:
+            return "not a recording that can be read (WAV, FLAC, OGG Vorbis or Opus, MP3...)";
+        case audio::ReadError::BadHeader:
+            return "the recording's header is not valid";
+        case audio::ReadError::UnsupportedRate:
+            return "the recording's sample rate is outside 8 to 192 kHz";
+        case audio::ReadError::NeedsTwoChannels:
+            return "--iq needs a recording with two channels";
+        case audio::ReadError::Truncated:
+            return "the recording ends early (truncated); what was there was decoded";
+        case audio::ReadError::DecodeFailed:
+            return "the recording could not be decoded to its end; what was read was decoded";
+        }
+        return "cannot read the recording";
+    }
+
     // No frame is kept once written, so there is no limit on their number.
-    void WriteFrame(const Frame& frame)
+    void WriteFrame(const Frame& frame, const HeardAt* heard)
+    {
+        if (outputFailed_ || !writer_)
+            return;
+        writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record, heard});
+        if (out_.size() >= settings_.OutputBufferSize)
+            Flush();
+    }
+
+    void AppendOutput(std::string_view text)
     {
         if (outputFailed_)
             return;
-        writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record});
+        out_ += text;
         if (out_.size() >= settings_.OutputBufferSize)
             Flush();
     }
@@ -109,6 +229,13 @@ private:
         // the message after the frames it follows.
         Flush();
         WriteError(std::string(kProgram) + ": " + name + ": " + std::strerror(error) + "\n");
+    }
+
+    void ReportProblem(const std::string& name, const std::string& problem)
+    {
+        inputFailed_ = true;
+        Flush();
+        WriteError(std::string(kProgram) + ": " + name + ": " + problem + "\n");
     }
 
     void WriteError(const std::string& message)

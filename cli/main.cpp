@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "");
     qire::cli::RunSettings settings;
     settings.DecimalSeparator = std::localeconv()->decimal_point;
+    settings.ShowProgress = isatty(STDERR_FILENO) == 1;
 
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     qire::cli::FdSource input(STDIN_FILENO, false);

@@ -1,5 +1,6 @@
 #include "qire/cli/options.h"
 
+#include <charconv>
 #include <optional>
 
 namespace qire::cli {
@@ -13,7 +14,39 @@ std::optional<OutputFormat> FormatNamed(std::string_view name)
         return OutputFormat::Report;
     if (name == "json")
         return OutputFormat::Json;
+    if (name == "text")
+        return OutputFormat::Text;
     return std::nullopt;
+}
+
+// "--NAME N" or "--NAME=N" with N a number in [low, high]. Named tells
+// whether `arg` is that option; Value is empty when N is missing or wrong.
+struct Pin {
+    bool Named = false;
+    std::optional<double> Value;
+};
+
+Pin PinOption(std::string_view arg, std::span<const std::string_view> args, std::size_t& i, std::string_view name,
+              double low, double high)
+{
+    Pin pin;
+    std::string_view text;
+    if (arg == name) {
+        pin.Named = true;
+        if (i + 1 == args.size())
+            return pin;
+        text = args[++i];
+    } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        pin.Named = true;
+        text = arg.substr(name.size() + 1);
+    } else {
+        return pin;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value >= low && value <= high)
+        pin.Value = value;
+    return pin;
 }
 
 }  // namespace
@@ -40,40 +73,56 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
             options.Version = true;
         } else if (arg == "--pasted") {
             options.Pasted = true;
+        } else if (arg == "--audio") {
+            options.Audio = true;
+        } else if (arg == "--iq") {
+            options.IQ = true;
+        } else if (const auto pin = PinOption(arg, args, i, "--pitch", -4000, 4000); pin.Named) {
+            if (!pin.Value)
+                return fail("option '--pitch' needs a tone in Hz: from 100 to 4000 (-4000 to 4000 with --iq)");
+            options.PitchHz = pin.Value;
+        } else if (const auto pin = PinOption(arg, args, i, "--wpm", 5, 60); pin.Named) {
+            if (!pin.Value)
+                return fail("option '--wpm' needs a speed in words per minute: from 5 to 60");
+            options.Wpm = pin.Value;
         } else if (arg == "--format" || arg.starts_with("--format=")) {
             std::string_view name;
             if (arg == "--format") {
                 if (i + 1 == args.size())
-                    return fail("option '--format' needs an argument: csv, report or json");
+                    return fail("option '--format' needs an argument: csv, report, json or text");
                 name = args[++i];
             } else {
                 name = arg.substr(std::string_view("--format=").size());
             }
             const auto format = FormatNamed(name);
             if (!format)
-                return fail("unknown format '" + std::string(name) + "': use csv, report or json");
+                return fail("unknown format '" + std::string(name) + "': use csv, report, json or text");
             options.Format = *format;
         } else {
             return fail("unknown option '" + std::string(arg) + "'");
         }
     }
+    if (options.PitchHz && !options.IQ && *options.PitchHz < 100)
+        return fail("option '--pitch' needs a tone in Hz: from 100 to 4000 (-4000 to 4000 with --iq)");
     return parsed;
 }
 
 std::string_view HelpText()
 {
-    return R"(Usage: qire-decode [--format csv|report|json] [--pasted] [FILE...]
+    return R"(Usage: qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
+                   [--pitch HZ] [--wpm N] [FILE...]
 Decodes the telemetry frames of QIRE CW beacon text written down by a Morse
-reader. Reads each FILE in turn, or standard input when no FILE is given or
-FILE is "-". Lines end at CR LF, CR or LF; frame numbers start at 1 in each
-file. Every line that starts with the frame marker once the callsign and
-keywords are gone is a frame: ok, incomplete (wrong length) or garbled (a byte
-field that is not two hexadecimal digits).
+reader, or of recordings of the beacon. Reads each FILE in turn, or standard
+input when no FILE is given or FILE is "-". Lines end at CR LF, CR or LF;
+frame numbers start at 1 in each file. Every line that starts with the frame
+marker once the callsign and keywords are gone is a frame: ok, incomplete
+(wrong length) or garbled (a byte field that is not two hexadecimal digits).
 
 Options:
   --format csv     (default) a header line, then one row per frame: file,
-                   frame, status, text and the twelve channel values with "."
-                   as decimal point (empty for frames not decoded). UTF-8,
+                   frame, status, text, the twelve channel values with "."
+                   as decimal point (empty for frames not decoded), and
+                   where a frame from a recording was heard (see --audio). UTF-8,
                    RFC 4180 quoting, every row ended by CR LF.
   --format report  the frame report of each frame in turn, lines ended by
                    CR LF, with the locale's decimal separator (LC_NUMERIC).
@@ -81,8 +130,21 @@ Options:
                    keys file, frame, status, text, values (channel name to
                    number, null when not decoded), satellite_status and
                    fet_status (flag name to text, null when not decoded).
+  --format text    the Morse text the frames come from: decoded from a
+                   recording, or a text input as it is.
   --pasted         treat the input as pasted text: every "HI HI" and "HIHI"
                    separates frames, also within a line.
+  --audio          every FILE is a recording. Without it, a recording (WAV,
+                   FLAC, OGG Vorbis or Opus, MP3...) is recognised by its
+                   content. A recording is decoded from its Morse audio, as
+                   pasted text; its frames carry where they were heard: the
+                   CSV columns start_s, end_s (seconds from the start of the
+                   recording), pitch_hz, wpm and snr_db (dB in 2500 Hz), and
+                   the same keys in JSON (empty or null for text).
+  --iq             a two-channel recording is I/Q (complex baseband, as SDR
+                   programs record): the tone is searched over its band.
+  --pitch HZ       the beacon's tone, instead of searching 200 to 2500 Hz.
+  --wpm N          its speed in words per minute, instead of measuring it.
   --help           print this help and exit.
   --version        print the version and exit.
   --               end of options: every later argument is a file.

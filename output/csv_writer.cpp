@@ -33,6 +33,7 @@ CsvWriter::CsvWriter(const ChannelTable& channels)
         header_ += ',';
         AppendCsvField(header_, ChannelCaption(channel));
     }
+    header_ += ",start_s,end_s,pitch_hz,wpm,snr_db";
     header_ += kRowEnd;
 }
 
@@ -55,6 +56,15 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
         out += ',';
         if (decoded)
             AppendShortestValue(out, row.Record, c);
+    }
+    // Where a frame from a recording was heard; empty for text.
+    if (row.Heard) {
+        for (const auto& [value, decimals] : HeardFields(*row.Heard)) {
+            out += ',';
+            AppendFixedNumber(out, value, decimals);
+        }
+    } else {
+        out += ",,,,,";
     }
     out += kRowEnd;
 }

@@ -38,6 +38,13 @@ void AppendShortestNumber(std::string& out, double value)
     out.append(text, result.ptr);
 }
 
+void AppendFixedNumber(std::string& out, double value, int decimals)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    out.append(text, result.ptr);
+}
+
 void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel)
 {
     // Formatting a double is the dearest step of a row, and a channel has
@@ -64,6 +71,8 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelT
         return std::make_unique<ReportWriter>(channels, decimalSeparator);
     case OutputFormat::Json:
         return std::make_unique<JsonLinesWriter>(channels);
+    case OutputFormat::Text:
+        return nullptr;
     case OutputFormat::Csv:
         break;
     }

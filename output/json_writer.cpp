@@ -155,6 +155,18 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
     } else {
         out += ",\"satellite_status\":null,\"fet_status\":null";
     }
+    // Where a frame from a recording was heard; null for text.
+    static constexpr std::array<std::string_view, 5> kHeardKeys = {
+        ",\"start_s\":", ",\"end_s\":", ",\"pitch_hz\":", ",\"wpm\":", ",\"snr_db\":"};
+    for (std::size_t k = 0; k < kHeardKeys.size(); ++k) {
+        out += kHeardKeys[k];
+        if (row.Heard) {
+            const auto [value, decimals] = HeardFields(*row.Heard)[k];
+            AppendFixedNumber(out, value, decimals);
+        } else {
+            out += "null";
+        }
+    }
     out += "}\n";
 }
 

@@ -1,9 +1,11 @@
 // qire-decode end to end, run in-process: the sample log in each format,
 // exit statuses, standard input, pasted text, chunked reading, CSV quoting
-// and JSON escaping.
+// and JSON escaping; recordings decoded from their Morse.
 #include "qire/cli/decode_run.h"
 
 #include "example_report.h"
+#include "qire/synth/beacon_synth.h"
+#include "qire/synth/recording_writer.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ constexpr int kSampleFrames = 31;
 constexpr std::string_view kCsvHeader =
     "file,frame,status,text,DTMF Command,3.3 Volts [V],5 Volts [V],Battery Voltage [V],Main Bus Voltage [V],"
     "Satellite Status,Temp Comm Board [\u00B0C],Temp Battery [\u00B0C],Battery Current [mA],"
-    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status\r\n";
+    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db\r\n";
 
 class StringSource final : public ByteSource {
 public:
@@ -304,14 +306,14 @@ TEST_P(CliSampleCsvRow, RowOfFrame)
 const RowCase kSampleRows[] = {
     {"DecodedWithShortestValues", 2,
      "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791263999999995,5.254104,72,"
-     "19.124480000000002,21.05702399999999,349.156,-107.82256,-113.20072,226"},
+     "19.124480000000002,21.05702399999999,349.156,-107.82256,-113.20072,226,,,,,"},
     {"DeByteInDataIsKept", 15,
      "15,ok,QIRE 89 CF AC 91 49 2F 2E A4 6E DE E2,0,3.3094816,5.0004576,4.1549696,5.254104,73,22.989568,"
-     "21.05702399999999,392.8024000000001,-83.94351999999999,-104.170888,226"},
-    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,"},
-    {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,"},
-    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,"},
-    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,"},
+     "21.05702399999999,392.8024000000001,-83.94351999999999,-104.170888,226,,,,,"},
+    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,"},
+    {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,,,,,,"},
+    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,"},
+    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleCsvRow, testing::ValuesIn(kSampleRows),
@@ -340,14 +342,16 @@ const RowCase kSampleObjects[] = {
      R"j("TX Mutual Monitor":"DISABLED","Antenna Deployment":"DEPLOYED","DTMF Permission":"DISABLED",)j"
      R"j("Digipeater Mode":"DIGI OFF","Mailbox":false},)j"
      R"j("fet_status":{"APD3.3A":"ON","APD3.3B":"ON","APD Main":"ON","DAQ":"OFF","PDA":"OFF",)j"
-     R"j("TH-59 (1.2 GHz Up)":"OFF","CW (430MHz Beacon)":"ON","DJ-C5 (430MHz FM)":"OFF"}})j"},
+     R"j("TH-59 (1.2 GHz Up)":"OFF","CW (430MHz Beacon)":"ON","DJ-C5 (430MHz FM)":"OFF"},)j"
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null})j"},
     {"GarbledHasNullValuesAndFlags", 9,
      R"j("frame":9,"status":"garbled","text":"QIRE89CFAD91482T2EA166D4E2",)j"
      R"j("values":{"DTMF Command":null,"3.3 Volts [V]":null,"5 Volts [V]":null,"Battery Voltage [V]":null,)j"
      R"j("Main Bus Voltage [V]":null,"Satellite Status":null,)j"
      "\"Temp Comm Board [\u00B0C]\":null,\"Temp Battery [\u00B0C]\":null,"
      R"j("Battery Current [mA]":null,"144 MHz S-Meter [dBm]":null,"1.2 GHz S-Meter [dBm]":null,)j"
-     R"j("FET Status":null},"satellite_status":null,"fet_status":null})j"},
+     R"j("FET Status":null},"satellite_status":null,"fet_status":null,)j"
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null})j"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleJsonLine, testing::ValuesIn(kSampleObjects),
@@ -468,7 +472,7 @@ TEST_F(CliFiles, BinaryFileWithNulBytes)
     const RunResult csv = RunCli({log});
     EXPECT_EQ(csv.status, ExitOk);
     EXPECT_EQ(CsvRow(csv.out, 1),
-              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,");
+              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,");
     EXPECT_TRUE(
         CsvRow(csv.out, 2).starts_with(log + ",2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,"));
     EXPECT_EQ(CsvRow(csv.out, 3), "");
@@ -490,7 +494,7 @@ TEST_F(CliFiles, MegabyteLineWithoutLineBreakIsOneRow)
     EXPECT_EQ(r.status, ExitOk);
     const std::string row = CsvRow(r.out, 1);
     EXPECT_TRUE(row.starts_with(Path("endless.log") + ",1,incomplete,QIRE89CFAD91482D2EA050B4E2QIRE89CFAD"));
-    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 12);
+    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 17);
     EXPECT_EQ(CsvRow(r.out, 2), "");
 }
 
@@ -503,7 +507,7 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
 
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
-    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,");
 }
 
 TEST(CliOutput, WriteFailureEndsTheRunWithStatusOne)
@@ -544,7 +548,7 @@ TEST_P(CliUsage, StatusAndMessages)
 const std::string kHint = "Try 'qire-decode --help' for more information.\n";
 
 const UsageCase kUsageCases[] = {
-    {"Help", {"--help"}, ExitOk, "Usage: qire-decode [--format csv|report|json] [--pasted] [FILE...]\n", ""},
+    {"Help", {"--help"}, ExitOk, "Usage: qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]\n", ""},
     {"HelpWinsOverFiles", {kSample, "--help"}, ExitOk, "Usage: qire-decode ", ""},
     {"Version", {"--version"}, ExitOk, "qire-decode 1.6\n", ""},
     {"UnknownOption", {"--frobnicate", kSample}, ExitUsage, "", "qire-decode: unknown option '--frobnicate'\n" + kHint},
@@ -553,12 +557,12 @@ const UsageCase kUsageCases[] = {
      {"--format", "xml"},
      ExitUsage,
      "",
-     "qire-decode: unknown format 'xml': use csv, report or json\n" + kHint},
+     "qire-decode: unknown format 'xml': use csv, report, json or text\n" + kHint},
     {"FormatWithoutName",
      {kSample, "--format"},
      ExitUsage,
      "",
-     "qire-decode: option '--format' needs an argument: csv, report or json\n" + kHint},
+     "qire-decode: option '--format' needs an argument: csv, report, json or text\n" + kHint},
     {"LaterFormatWins", {"--format", "json", "--format=csv"}, ExitOk, std::string(kCsvHeader), ""},
 };
 
@@ -580,7 +584,7 @@ TEST_P(CliStandardInput, ReadWhenNoFileOrDashIsGiven)
     const RunResult r = RunCli(GetParam().args, ReadFile(kSample));
     EXPECT_EQ(r.status, ExitOk);
     EXPECT_EQ(FileRuns(r.out), GetParam().runs);
-    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,");
 }
 
 const StdinCase kStdinCases[] = {
@@ -760,7 +764,7 @@ TEST(CliStreaming, OutputFlowsWhileInputIsReadAndFramesAreNotLimited)
     EXPECT_LT(out.largestWrite, 2 * settings.OutputBufferSize);
     EXPECT_EQ(out.LastRow(), "-,5000,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,"
                            "4.1791263999999995,5.254104,72,19.124480000000002,21.05702399999999,349.156,"
-                           "-107.82256,-113.20072,226\r\n");
+                           "-107.82256,-113.20072,226,,,,,\r\n");
 }
 
 // ----------------------------------------------------- quoting and escaping
@@ -793,10 +797,10 @@ TEST_P(CliCsvQuoting, FieldsQuotedWhereNeeded)
 }
 
 const QuotingCase kQuotingCases[] = {
-    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,"},
-    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,"},
-    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,"},
-    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,"},
+    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,"},
+    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,"},
+    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,"},
+    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
@@ -852,6 +856,153 @@ TEST(CliJsonEscapingAllBytes, LineWithEveryByteValueIsValidJson)
     ASSERT_TRUE(r.out.ends_with("}\n"));
     EXPECT_TRUE(JsonChecker::IsValid(std::string_view(r.out).substr(0, r.out.size() - 1)));
 }
+
+// Recordings: the Morse decoded from audio, frames with where they were
+// heard, and bad recordings reported with the next file still decoded.
+namespace recording {
+
+constexpr std::string_view kTwoFrames =
+    "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2 HI HI DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI";
+
+std::string LittleEndian(std::uint32_t value, int bytes)
+{
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+// A 16-bit mono WAV header announcing `dataBytes` of samples.
+std::string WavHeader(std::uint32_t rate, std::uint32_t dataBytes)
+{
+    return "RIFF" + LittleEndian(36 + dataBytes, 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
+           LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate * 2, 4) + LittleEndian(2, 2) +
+           LittleEndian(16, 2) + "data" + LittleEndian(dataBytes, 4);
+}
+
+class CliRecording : public test::TempDirTest {
+protected:
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Two frames at 22 WPM on 700 Hz, well above the noise.
+    std::string Beacon()
+    {
+        synth::ToneSettings tone;
+        tone.SnrDb = 10;
+        tone.Seed = 7;
+        synth::BeaconSynth beacon(kTwoFrames, tone);
+        const std::string path = (dir_ / "pass.wav").string();
+        EXPECT_TRUE(synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16));
+        return path;
+    }
+};
+
+std::vector<std::string> Fields(const std::string& row)
+{
+    std::vector<std::string> fields = Split(row, ",");
+    if (!row.empty() && row.back() == ',')
+        fields.emplace_back();
+    return fields;
+}
+
+TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
+{
+    const std::string wav = Beacon();
+    const RunResult r = RunCli({wav});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(CsvRow(r.out, 3), "");
+    const auto first = Fields(CsvRow(r.out, 1));
+    const auto second = Fields(CsvRow(r.out, 2));
+    ASSERT_EQ(first.size(), 21u);
+    ASSERT_EQ(second.size(), 21u);
+    EXPECT_EQ(first[2] + " " + first[3], "ok QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2");
+    EXPECT_EQ(second[2] + " " + second[3], "ok QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2");
+    // start_s, end_s, pitch_hz, wpm, snr_db. The marker of the first frame
+    // follows 1 s of noise and "DE QX0TLM" with its word gap: 102 dots of
+    // 1.2 / 22 s.
+    const double start1 = std::stod(first[16]), end1 = std::stod(first[17]), start2 = std::stod(second[16]);
+    EXPECT_NEAR(start1, 1 + 102 * 1.2 / 22, 0.1);
+    EXPECT_GT(end1, start1 + 10);  // eleven fields of two signs
+    EXPECT_GT(start2, end1);
+    EXPECT_NEAR(std::stod(first[18]), 700, 15);
+    EXPECT_NEAR(std::stod(first[19]), 22, 1.5);
+    EXPECT_GT(std::stod(first[20]), 0);
+
+    const RunResult json = RunCli({"--format=json", wav});
+    EXPECT_NE(json.out.find(",\"start_s\":" + first[16] + ",\"end_s\":" + first[17] + ",\"pitch_hz\":" + first[18]),
+              std::string::npos)
+        << json.out;
+}
+
+TEST_F(CliRecording, TextFormatGivesTheMorseTextDecoded)
+{
+    const RunResult r = RunCli({"--format", "text", Beacon()});
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_NE(r.out.find("QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2"), std::string::npos) << r.out;
+}
+
+struct BadRecording {
+    const char* name;
+    std::string bytes;
+    bool forceAudio;
+    std::string message;  // after "qire-decode: FILE: "
+};
+
+class CliBadRecording : public CliRecording, public testing::WithParamInterface<BadRecording> {};
+
+TEST_P(CliBadRecording, ReportedAndTheNextFileDecoded)
+{
+    const BadRecording& c = GetParam();
+    const std::string bad = Write("bad.wav", c.bytes);
+    // With --audio every file is a recording: the next one is too.
+    const std::string next = c.forceAudio ? Beacon() : kSample;
+    std::vector<std::string> args = {bad, next};
+    if (c.forceAudio)
+        args.insert(args.begin(), "--audio");
+    const RunResult r = RunCli(args);
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.err, "qire-decode: " + bad + ": " + c.message + "\n");
+    EXPECT_EQ(FileRuns(r.out), (std::vector<std::pair<std::string, int>>{{next, c.forceAudio ? 2 : kSampleFrames}}));
+}
+
+std::string FullScale(int samples)
+{
+    std::string data;
+    for (int i = 0; i < samples; ++i)
+        data += i % 8 < 4 ? LittleEndian(32767, 2) : LittleEndian(0x8001, 2);
+    return data;
+}
+
+const BadRecording kBadRecordings[] = {
+    {"TextGivenAsAudio", "QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2\r\n", true,
+     "not a recording that can be read (WAV, FLAC, OGG Vorbis or Opus, MP3...)"},
+    {"ZeroLengthGivenAsAudio", "", true, "the recording holds no sound"},
+    {"OneHertzHeader", WavHeader(1, 2000) + std::string(2000, '\1'), false,
+     "the recording's sample rate is outside 8 to 192 kHz"},
+    {"Truncated", WavHeader(8000, 16000) + std::string(3000, '\0'), false,
+     "the recording ends early (truncated); what was there was decoded"},
+    {"Silent", WavHeader(8000, 16000) + std::string(16000, '\0'), false, "the recording is silent"},
+    {"Clipped", WavHeader(8000, 16000) + FullScale(8000), false,
+     "100 % of the recording is clipped; what could be decoded was"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CliBadRecording, testing::ValuesIn(kBadRecordings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliRecording, RecordingOnStandardInputIsRefused)
+{
+    const RunResult r = RunCli({}, ReadFile(Beacon()));
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.err, "qire-decode: -: a recording is read from a file, not from standard input\n");
+}
+
+}  // namespace recording
 
 }  // namespace
 }  // namespace qire::cli

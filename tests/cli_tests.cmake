@@ -2,7 +2,7 @@
 # the built qire-decode.
 
 add_executable(cli_tests cli_test.cpp)
-target_link_libraries(cli_tests PRIVATE qire_cli GTest::gtest_main)
+target_link_libraries(cli_tests PRIVATE qire_cli qire_synth GTest::gtest_main)
 target_compile_definitions(cli_tests PRIVATE QIRE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
 gtest_discover_tests(cli_tests TEST_PREFIX "cli." DISCOVERY_TIMEOUT 60)
 
@@ -10,7 +10,7 @@ function(qire_decode_smoke_test name status output)
   qire_smoke_test(cli.binary.${name} $<TARGET_FILE:qire-decode> ${status} "${output}" ${ARGN})
 endfunction()
 
-qire_decode_smoke_test(help 0 "^Usage: qire-decode \\[--format csv\\|report\\|json\\]" --help)
+qire_decode_smoke_test(help 0 "^Usage: qire-decode \\[--format csv\\|report\\|json\\|text\\]" --help)
 qire_decode_smoke_test(version 0 "^qire-decode ${PROJECT_VERSION}\n$" --version)
 qire_decode_smoke_test(bad_usage 2 "^$" --format xml)
 qire_decode_smoke_test(sample_csv 0

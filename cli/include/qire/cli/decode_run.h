@@ -25,6 +25,7 @@ struct RunSettings {
     std::string DecimalSeparator = ".";  // for --format report: the locale's
     std::size_t ChunkSize = 64 * 1024;   // bytes read from an input at a time
     std::size_t OutputBufferSize = 64 * 1024;  // output is handed on once this much is waiting
+    bool ShowProgress = false;  // a progress line for long recordings (standard error is a terminal)
 };
 
 // Runs qire-decode with the arguments after the program name and returns the

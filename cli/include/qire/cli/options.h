@@ -1,9 +1,11 @@
 // The command line of qire-decode:
-//   qire-decode [--format csv|report|json] [--pasted] [FILE...]
+//   qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
+//               [--pitch HZ] [--wpm N] [FILE...]
 #pragma once
 
 #include "qire/output/frame_writer.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@ namespace qire::cli {
 struct Options {
     OutputFormat Format = OutputFormat::Csv;
     bool Pasted = false;   // "HI HI" and "HIHI" separate frames, also within a line
+    bool Audio = false;    // every file is a recording (else recognised by its content)
+    bool IQ = false;       // a two-channel recording is complex baseband
+    std::optional<double> PitchHz;  // the beacon's tone, when the user knows it
+    std::optional<double> Wpm;      // its speed
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Files;  // empty: standard input; "-" is standard input too

@@ -5,21 +5,27 @@
 
 #include "qire/decoder/channel_table.h"
 #include "qire/decoder/frame_store.h"
+#include "qire/decoder/heard_at.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qire {
 
-enum class OutputFormat { Csv, Report, Json };
+// Text: the Morse text the frames come from (decoded from a recording, or
+// the input as it is); no frame writer.
+enum class OutputFormat { Csv, Report, Json, Text };
 
 // One frame marker line of one input file.
 struct FrameRow {
     std::string_view File;  // as given on the command line, "-" for standard input
     std::int64_t Number;    // position of the marker line in its file, from 1
     const FrameRecord& Record;
+    const HeardAt* Heard = nullptr;  // where it was heard, for a frame from a recording
 };
 
 class FrameWriter {
@@ -39,7 +45,17 @@ void AppendShortestNumber(std::string& out, double value);
 // CalibratedValue of its field).
 void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel);
 
-// The writer for `format`. The report format writes `decimalSeparator`.
+// Appends `value` with `decimals` digits after ".", whatever the locale.
+void AppendFixedNumber(std::string& out, double value, int decimals);
+
+// The numbers of where a frame was heard, in the order of the CSV columns
+// start_s, end_s, pitch_hz, wpm, snr_db, each with its decimals.
+inline std::array<std::pair<double, int>, 5> HeardFields(const HeardAt& heard)
+{
+    return {{{heard.StartSeconds, 3}, {heard.EndSeconds, 3}, {heard.PitchHz, 1}, {heard.Wpm, 1}, {heard.SnrDb, 1}}};
+}
+
+// The writer for `format` (none for Text). The report format writes `decimalSeparator`.
 std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
                                              std::string_view decimalSeparator);
 

@@ -1,0 +1,89 @@
+// Reads a recording block by block and hands out samples at the decoder's
+// working rate: libsndfile decodes, channels are mixed (or taken as I/Q),
+// libsoxr resamples. Only a few blocks are held at any time, so a recording
+// of any length costs the same memory. Failures are returned as values.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qire::audio {
+
+enum class ReadError {
+    None,
+    CannotOpen,        // missing, unreadable, a directory
+    Empty,             // zero bytes, or a valid header with no samples
+    NotAudio,          // no container libsndfile recognises
+    BadHeader,         // recognised container with impossible parameters
+    UnsupportedRate,   // sample rate outside 8 to 192 kHz
+    NeedsTwoChannels,  // I/Q asked for, but the recording is not stereo
+    Truncated,         // ends before the length its header announces
+    DecodeFailed,      // the codec reported an error while reading
+};
+
+// A stable lower-case key for each error ("not-audio", "truncated", ...),
+// for logs and tests; user-facing sentences are written by the caller.
+const char* ReadErrorKey(ReadError error);
+
+enum class ChannelUse {
+    Mixed,  // all channels averaged into one real signal
+    IQ,     // two channels as in-phase and quadrature: complex baseband
+};
+
+struct RecordingInfo {
+    int SampleRate = 0;
+    int Channels = 0;
+    std::int64_t Frames = -1;  // as announced by the header, -1 when unknown
+    int WorkingRate = 0;
+    ChannelUse Use = ChannelUse::Mixed;
+};
+
+inline constexpr int MinSampleRate = 8000;
+inline constexpr int MaxSampleRate = 192000;
+
+class RecordingReader {
+public:
+    // Samples come out at workingRate (8 kHz suits tones up to 2.5 kHz).
+    explicit RecordingReader(int workingRate = 8000);
+    ~RecordingReader();
+    RecordingReader(const RecordingReader&) = delete;
+    RecordingReader& operator=(const RecordingReader&) = delete;
+
+    ReadError Open(const std::string& path, ChannelUse use = ChannelUse::Mixed);
+
+    const RecordingInfo& Info() const { return info_; }
+
+    // Fills `out` with the next working-rate samples (the imaginary part is 0
+    // for mixed audio) and returns how many; fewer only at the end. After the
+    // last sample it returns 0; Error() then says whether the end was clean.
+    std::size_t Read(std::span<std::complex<float>> out);
+
+    ReadError Error() const { return error_; }
+    // Input frames decoded so far, in seconds of the recording.
+    double SecondsRead() const;
+
+private:
+    bool Refill();
+    void Close();
+
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+    RecordingInfo info_{};
+    ReadError error_ = ReadError::None;
+    std::int64_t framesRead_ = 0;
+    bool headerLonger_ = false;        // the header announces more than the file holds
+    bool inputDone_ = false;
+    bool drained_ = false;
+    std::vector<float> fileBlock_;     // interleaved, as read
+    std::vector<float> resamplerIn_;   // 1 (mixed) or 2 (I/Q) channels
+    std::vector<float> resamplerOut_;
+    std::size_t outAt_ = 0;
+    std::size_t outCount_ = 0;         // frames in resamplerOut_
+};
+
+}  // namespace qire::audio

@@ -1,0 +1,362 @@
+// The audio decoder's benchmark program: synthesises beacon recordings,
+// decodes them, and sweeps the SNR for one condition, scoring our decoder
+// and multimon-ng on the same files. bench/audio drives it.
+//
+//   audio_bench synth OUT [options]     write a recording (and OUT.frames)
+//   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
+//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR]
+//   audio_bench noise SECONDS [--rate HZ]
+#include "qire/audio/recording_reader.h"
+#include "qire/synth/frame_score.h"
+#include "qire/morse/cw_decoder.h"
+#include "qire/synth/beacon_pass.h"
+#include "qire/synth/beacon_synth.h"
+#include "qire/synth/recording_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace qire;
+
+namespace {
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    bool Has(const std::string& key) const { return options.count(key) > 0; }
+    double Number(const std::string& key, double fallback) const
+    {
+        const auto it = options.find(key);
+        return it == options.end() ? fallback : std::atof(it->second.c_str());
+    }
+    std::string Text(const std::string& key, const std::string& fallback) const
+    {
+        const auto it = options.find(key);
+        return it == options.end() ? fallback : it->second;
+    }
+};
+
+Args Parse(int argc, char** argv)
+{
+    Args args;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--", 0) == 0) {
+            const bool flag = i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0 ||
+                              a == "--signs" || a == "--iq" || a == "--no-multimon" || a == "--no-extras";
+            args.options[a.substr(2)] = flag ? "1" : argv[++i];
+        } else {
+            args.positional.push_back(a);
+        }
+    }
+    return args;
+}
+
+synth::FileKind KindOf(const std::string& name)
+{
+    if (name == "flac") return synth::FileKind::Flac;
+    if (name == "ogg") return synth::FileKind::OggVorbis;
+    if (name == "opus") return synth::FileKind::OggOpus;
+    if (name == "mp3") return synth::FileKind::Mp3;
+    if (name == "float") return synth::FileKind::WavFloat;
+    return synth::FileKind::Wav16;
+}
+
+struct Decoded {
+    std::string text;
+    std::vector<morse::DecodedSign> signs;
+    audio::ReadError error = audio::ReadError::None;
+};
+
+Decoded DecodeFile(const std::string& path, const morse::DecoderSettings& settings)
+{
+    Decoded result;
+    audio::RecordingReader reader(settings.WorkingRate);
+    result.error = reader.Open(path, settings.IQ ? audio::ChannelUse::IQ : audio::ChannelUse::Mixed);
+    if (result.error != audio::ReadError::None)
+        return result;
+    morse::CwDecoder decoder(settings);
+    std::vector<std::complex<float>> block(4096);
+    while (const std::size_t n = reader.Read(block))
+        decoder.Process(std::span(block.data(), n), result.signs);
+    decoder.Finish(result.signs);
+    result.error = reader.Error();
+    for (const auto& s : result.signs)
+        result.text += s.Text;
+    return result;
+}
+
+// multimon-ng reads raw 16-bit mono at 22050 Hz: our reader resamples.
+std::string MultimonText(const std::string& path, const std::string& work)
+{
+    const std::string raw = work + "/multimon.raw";
+    {
+        audio::RecordingReader reader(22050);
+        if (reader.Open(path) != audio::ReadError::None)
+            return {};
+        std::ofstream out(raw, std::ios::binary);
+        std::vector<std::complex<float>> block(8192);
+        std::vector<std::int16_t> pcm(block.size());
+        while (const std::size_t n = reader.Read(block)) {
+            for (std::size_t i = 0; i < n; ++i)
+                pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(block[i].real(), -1.0f, 1.0f) * 32767.0f));
+            out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(n * 2));
+        }
+    }
+    const std::string command = "multimon-ng -q -c -a MORSE_CW -t raw " + raw + " 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            std::string line = buffer;
+            if (line.rfind("MORSE_CW: ", 0) == 0)
+                line = line.substr(10);
+            text += line;
+        }
+        pclose(pipe);
+    }
+    std::remove(raw.c_str());
+    return text;
+}
+
+synth::ToneSettings ToneFrom(const Args& args)
+{
+    synth::ToneSettings tone;
+    tone.Wpm = args.Number("wpm", 22);
+    tone.PitchHz = args.Number("pitch", 700);
+    tone.SampleRate = static_cast<int>(args.Number("rate", 8000));
+    tone.SnrDb = args.Number("snr", 0);
+    tone.Noise = !args.Has("clean");
+    tone.DriftHz = args.Number("drift", 0);
+    tone.DriftMaxRateHzPerS = args.Number("drift-rate", 0);
+    tone.FadeDepthDb = args.Number("fade", 0);
+    tone.FadeRateHz = args.Number("fade-rate", 0.1);
+    tone.IQ = args.Has("iq");
+    tone.Seed = static_cast<std::uint64_t>(args.Number("seed", 1));
+    return tone;
+}
+
+int Synth(const Args& args)
+{
+    if (args.positional.empty())
+        return 2;
+    const std::string out = args.positional[0];
+    const auto pass = synth::RandomPass(static_cast<std::uint64_t>(args.Number("pass-seed", args.Number("seed", 1))),
+                                        static_cast<int>(args.Number("frames", 4)), !args.Has("no-extras"));
+    const synth::ToneSettings tone = ToneFrom(args);
+    synth::BeaconSynth beacon(pass.Text, tone);
+    if (!synth::WriteRecording(out, beacon, tone.SampleRate, KindOf(args.Text("kind", "wav")),
+                               args.Number("quality", 0.4))) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::ofstream(out + ".frames") << pass.Text;
+    return 0;
+}
+
+morse::DecoderSettings DecoderFrom(const Args& args)
+{
+    morse::DecoderSettings settings;
+    settings.IQ = args.Has("iq");
+    if (args.Has("pitch"))
+        settings.PitchHz = args.Number("pitch", 0);
+    if (args.Has("wpm"))
+        settings.Wpm = args.Number("wpm", 0);
+    if (args.Has("bar"))
+        settings.ConfidenceBar = settings.FrameConfidenceBar = args.Number("bar", 0.995);
+    return settings;
+}
+
+int Decode(const Args& args)
+{
+    if (args.positional.empty())
+        return 2;
+    const Decoded d = DecodeFile(args.positional[0], DecoderFrom(args));
+    if (d.error != audio::ReadError::None && d.signs.empty()) {
+        std::fprintf(stderr, "%s: %s\n", args.positional[0].c_str(), audio::ReadErrorKey(d.error));
+        return 1;
+    }
+    if (args.Has("signs")) {
+        for (const auto& s : d.signs)
+            std::printf("%-2s %9.3f %9.3f %7.1f Hz %5.1f WPM %6.1f dB %.4f\n", s.Text == "\n" ? "\\n" : s.Text.c_str(),
+                        s.StartSeconds, s.EndSeconds, s.PitchHz, s.Wpm, s.SnrDb, s.Confidence);
+    } else {
+        std::fputs(d.text.c_str(), stdout);
+    }
+    return 0;
+}
+
+struct Condition {
+    double wpm = 22;
+    int rate = 16000;
+    double drift = 0;
+    double driftRate = 0;
+    double fade = 0;
+};
+
+std::optional<Condition> ConditionNamed(const std::string& name)
+{
+    if (name == "steady22") return Condition{};
+    if (name == "drift-qsb") return Condition{22, 16000, 300, 3, 10};
+    if (name == "wpm14") return Condition{14, 16000, 0, 0, 0};
+    if (name == "wpm32") return Condition{32, 16000, 0, 0, 0};
+    if (name == "rate8k") return Condition{22, 8000, 0, 0, 0};
+    if (name == "rate48k") return Condition{22, 48000, 0, 0, 0};
+    return std::nullopt;
+}
+
+struct Point {
+    synth::FrameScore ours;
+    synth::FrameScore theirs;
+    bool theirsRun = false;
+};
+
+int Sweep(const Args& args)
+{
+    if (args.positional.empty())
+        return 2;
+    const std::string name = args.positional[0];
+    const auto condition = ConditionNamed(name);
+    if (!condition) {
+        std::fprintf(stderr, "unknown condition %s\n", name.c_str());
+        return 2;
+    }
+    const int frames = static_cast<int>(args.Number("frames", 24));
+    const bool multimon = !args.Has("no-multimon");
+    const std::string work = args.Text("work", "/tmp");
+    const double top = args.Number("from", 10);
+    const double bottom = args.Number("to", -16);
+    std::map<double, Point> points;
+
+    auto run = [&](double snr, bool ours, bool theirs) -> Point& {
+        Point& p = points[snr];
+        const auto pass = synth::RandomPass(static_cast<std::uint64_t>(1000 + std::lround(snr * 10)), frames, true);
+        synth::ToneSettings tone;
+        tone.Wpm = condition->wpm;
+        tone.SampleRate = condition->rate;
+        tone.SnrDb = snr;
+        tone.PitchHz = 650 + 10 * std::lround(snr);  // a different tone at each point
+        tone.DriftHz = condition->drift;
+        tone.DriftMaxRateHzPerS = condition->driftRate;
+        tone.FadeDepthDb = condition->fade;
+        tone.Seed = static_cast<std::uint64_t>(5000 + std::lround(snr * 10));
+        const std::string path = work + "/" + name + ".wav";
+        synth::BeaconSynth beacon(pass.Text, tone);
+        synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16);
+        if (ours)
+            p.ours = synth::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, pass.Frames);
+        if (theirs) {
+            p.theirs = synth::ScoreText(MultimonText(path, work), pass.Frames);
+            p.theirsRun = true;
+        }
+        std::remove(path.c_str());
+        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong", name.c_str(), snr, p.ours.Whole, frames,
+                     p.ours.Wrong);
+        if (theirs)
+            std::fprintf(stderr, ", multimon-ng %2d whole %d wrong", p.theirs.Whole, p.theirs.Wrong);
+        std::fprintf(stderr, "\n");
+        return p;
+    };
+
+    // 2 dB steps down from the top until both have failed twice in a row.
+    int oursFailed = 0, theirsFailed = multimon ? 0 : 2;
+    for (double snr = top; snr >= bottom - 1e-9 && (oursFailed < 2 || theirsFailed < 2); snr -= 2.0) {
+        Point& p = run(snr, oursFailed < 2, theirsFailed < 2);
+        oursFailed = p.ours.Whole == 0 ? oursFailed + 1 : 0;
+        if (p.theirsRun)
+            theirsFailed = p.theirs.Whole == 0 ? theirsFailed + 1 : 0;
+    }
+    auto ninety = [&](bool ours) -> std::optional<double> {
+        // The lowest SNR from which every point above has 90 % of frames whole.
+        std::optional<double> lowest;
+        for (auto it = points.rbegin(); it != points.rend(); ++it) {
+            const auto& s = ours ? it->second.ours : it->second.theirs;
+            if (!ours && !it->second.theirsRun)
+                break;
+            if (s.Sent == 0 || s.Whole * 10 < s.Sent * 9)
+                break;
+            lowest = it->first;
+        }
+        return lowest;
+    };
+    // 1 dB steps around each 90 % point.
+    for (bool ours : {true, false}) {
+        if (!ours && !multimon)
+            continue;
+        const auto at = ninety(ours);
+        if (at && *at - 1.0 >= bottom && !points.count(*at - 1.0))
+            run(*at - 1.0, ours, !ours);
+        else if (at && points.count(*at - 1.0) && ours == false && !points[*at - 1.0].theirsRun)
+            run(*at - 1.0, false, true);
+    }
+    int sent = 0, wrong = 0;
+    double worst = 0.0;
+    for (const auto& [snr, p] : points) {
+        sent += p.ours.Sent;
+        wrong += p.ours.Wrong;
+        if (p.ours.Sent > 0)
+            worst = std::max(worst, static_cast<double>(p.ours.Wrong) / p.ours.Sent);
+    }
+    const auto ours90 = ninety(true);
+    const auto theirs90 = multimon ? ninety(false) : std::nullopt;
+    std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f multimon90=%s\n", name.c_str(),
+                ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, worst,
+                theirs90 ? std::to_string(*theirs90).c_str() : "none");
+    return 0;
+}
+
+int Noise(const Args& args)
+{
+    if (args.positional.empty())
+        return 2;
+    const double seconds = std::atof(args.positional[0].c_str());
+    synth::ToneSettings tone;
+    tone.SampleRate = 8000;
+    tone.LeadSeconds = seconds;
+    tone.TailSeconds = 0;
+    tone.Seed = static_cast<std::uint64_t>(args.Number("seed", 99));
+    synth::BeaconSynth beacon("", tone);
+    morse::CwDecoder decoder;
+    std::vector<morse::DecodedSign> signs;
+    std::vector<float> block(8000);
+    std::vector<std::complex<float>> samples(block.size());
+    while (const std::size_t n = beacon.Render(block)) {
+        for (std::size_t i = 0; i < n; ++i)
+            samples[i] = {block[i], 0.0f};
+        decoder.Process(std::span(samples.data(), n), signs);
+    }
+    decoder.Finish(signs);
+    std::string text;
+    for (const auto& s : signs)
+        text += s.Text;
+    const auto score = synth::ScoreText(text, {});
+    std::printf("noise %.0f s: %zu signs, %d frames found (%d decoded, %d garbled)\n", seconds, signs.size(),
+                score.Wrong + score.Garbled,
+                score.Wrong, score.Garbled);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: audio_bench synth|decode|sweep|noise ...\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    const Args args = Parse(argc, argv);
+    if (command == "synth") return Synth(args);
+    if (command == "decode") return Decode(args);
+    if (command == "sweep") return Sweep(args);
+    if (command == "noise") return Noise(args);
+    std::fprintf(stderr, "unknown command %s\n", command.c_str());
+    return 2;
+}

@@ -1,0 +1,401 @@
+// Forward and backward Viterbi passes over (digit, slot, timing offset).
+#include "qire/morse/frame_trellis.h"
+
+#include "qire/morse/morse_alphabet.h"
+#include "qire/morse/slot_likelihood.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace qire::morse {
+
+namespace {
+
+constexpr int MaxOffset = 6;                 // in eighths of a dot
+constexpr int Offsets = 2 * MaxOffset + 1;
+constexpr double OffsetStep = 1.0 / 8.0;
+constexpr double SlipStay = -0.105;          // log 0.9
+constexpr double SlipMove = -3.0;            // log 0.05
+constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
+constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
+constexpr double MaxLevelRise = 12.0;        // the level may rise this much above the marker's (fading)
+constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
+constexpr double NegInf = -std::numeric_limits<double>::infinity();
+
+struct Sign {
+    char Letter;
+    int Length;                              // slots from first key-down to last
+    std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
+    bool Unknown = false;                    // any keying: each slot either way
+};
+
+// The sixteen hexadecimal digits, then "unknown" signs of a few lengths:
+// where the keying fits no digit (the signal faded out, the clock slipped)
+// an unknown sign explains it better than any digit, and the digits there
+// lose their confidence instead of being read as the shortest one.
+constexpr std::size_t HexCount = 16;
+
+const std::vector<Sign>& FieldSigns()
+{
+    static const std::vector<Sign> signs = [] {
+        std::vector<Sign> out(HexCount);
+        const char* hex = "0123456789ABCDEF";
+        for (std::size_t i = 0; i < HexCount; ++i) {
+            Sign& s = out[i];
+            s.Letter = hex[i];
+            const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
+            s.Length = static_cast<int>(slots.size());
+            for (int j = 0; j < s.Length; ++j) {
+                if (slots[static_cast<std::size_t>(j)] && (j == 0 || !slots[static_cast<std::size_t>(j - 1)]))
+                    s.Runs.emplace_back(j, 0);
+                if (slots[static_cast<std::size_t>(j)])
+                    ++s.Runs.back().second;
+            }
+        }
+        for (int length : {7, 11, 15, 19})
+            out.push_back(Sign{'?', length, {}, true});
+        return out;
+    }();
+    return signs;
+}
+
+// No unknown sign in the last field: with nothing after it but the end,
+// an unknown sign there could swallow the word gap and the next marker's
+// first signs more cheaply than the right digit and the free text after it.
+constexpr int LastField = FieldDigits - 2;
+
+int GapAfter(int digit)
+{
+    return digit % 2 == 0 ? 3 : 7;
+}
+
+}  // namespace
+
+FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
+                          double signal, int slots)
+{
+    std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
+    FieldsDecode result;
+    const int K = std::clamp(slots, 0, MaxFieldSlots + 8);
+    if (K < 40 || noise <= 0.0)
+        return result;
+    const auto& signs = FieldSigns();
+    const std::size_t width = static_cast<std::size_t>(K + 1);
+    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
+
+    // Slot energies over noise at every timing offset.
+    // The complex sum of each slot is kept too: in the second pass a dash is
+    // integrated whole, its three slots added with the carrier's phase step
+    // between slots (the residual frequency) measured on the first pass's
+    // dashes; that beats three separate slots.
+    std::vector<double> u(Offsets * width, 0.0);
+    std::vector<std::complex<double>> sum(Offsets * width);
+    auto measure = [&] {
+        for (int o = -MaxOffset; o <= MaxOffset; ++o)
+            for (int k = 0; k < K; ++k) {
+                sum[at(o, k)] = history.Sum(fieldStart + (k + 1 + o * OffsetStep) * slot, slot);
+                u[at(o, k)] = std::norm(sum[at(o, k)]) / noise;
+            }
+    };
+    measure();
+    std::vector<double> dashU(Offsets * width, 0.0);    // whole-dash energy over 3 slots of noise
+    std::vector<double> dashLevel(static_cast<std::size_t>(K), 0.0);
+    std::vector<char> dashAt(static_cast<std::size_t>(K), 0);  // first-pass dashes start here
+    bool wholeDashes = false;
+
+    // The signal level follows fading: the mean energy around each slot,
+    // kept within 10 dB of the marker's level.
+    std::vector<double> level(static_cast<std::size_t>(K));
+    const double floorLevel = std::max(signal, 0.5);
+    double window = 0.0;
+    int lo = 0, hi = 0;  // [lo, hi) in the window
+    for (int k = 0; k < K; ++k) {
+        while (hi < std::min(K, k + LevelHalfWindow + 1))
+            window += u[at(0, hi++)];
+        while (lo < k - LevelHalfWindow)
+            window -= u[at(0, lo++)];
+        const double mean = window / (hi - lo);
+        // No floor taken from the marker: if the signal goes, so does the level,
+        // and the signs there become unsure instead of confidently short.
+        level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.5, MaxLevelRise * floorLevel);
+    }
+
+    // Two passes: the second takes the noise and the signal level from the
+    // first pass's decisions (key-up slots away from any key-down for the
+    // noise, key-down slots nearby for the level), which follows fading
+    // better than the mean energy does.
+    std::vector<char> keyDown(static_cast<std::size_t>(K), 0);
+    std::vector<int> offsetAt(static_cast<std::size_t>(K), 0);
+    int pathEnd = 0;  // first slot after the frame, from the first pass
+    FieldsDecode firstPass;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            // The first pass's offsets show how far the marker's clock was
+            // off: a straight line through them corrects start and dot length.
+            if (clock.size() >= 8) {
+                double mk = 0.0, mo = 0.0;
+                for (const auto& [k, o] : clock) {
+                    mk += k;
+                    mo += o;
+                }
+                mk /= static_cast<double>(clock.size());
+                mo /= static_cast<double>(clock.size());
+                double kk = 0.0, ko = 0.0;
+                for (const auto& [k, o] : clock) {
+                    kk += (k - mk) * (k - mk);
+                    ko += (k - mk) * (o - mo);
+                }
+                const double slope = kk > 0.0 ? std::clamp(ko / kk * OffsetStep, -0.01, 0.01) : 0.0;
+                const double shift = std::clamp(mo - slope / OffsetStep * mk, -4.0, 4.0) * OffsetStep;
+                fieldStart += shift * slot;
+                slot *= 1.0 + slope;
+                measure();
+                for (int k = 0; k < K; ++k)
+                    offsetAt[static_cast<std::size_t>(k)] = 0;
+            }
+            double quiet = 0.0;
+            int quietCount = 0;
+            for (int k = 1; k + 1 < std::min(K, pathEnd); ++k)
+                if (!keyDown[static_cast<std::size_t>(k - 1)] && !keyDown[static_cast<std::size_t>(k)] &&
+                    !keyDown[static_cast<std::size_t>(k + 1)]) {
+                    quiet += u[at(offsetAt[static_cast<std::size_t>(k)], k)];
+                    ++quietCount;
+                }
+            const double scale = quietCount > 40 ? quiet / quietCount : 1.0;
+            for (double& v : u)
+                v /= scale;
+            for (int k = 0; k < K; ++k) {
+                double sum = 0.0;
+                int n = 0;
+                for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(K - 1, k + LevelHalfWindow); ++i)
+                    if (keyDown[static_cast<std::size_t>(i)] == 1) {
+                        sum += u[at(offsetAt[static_cast<std::size_t>(i)], i)];
+                        ++n;
+                    }
+                if (n >= 6)
+                    level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, MaxLevelRise * floorLevel);
+            }
+            // Carrier phase step per slot, from the first pass's dashes.
+            std::complex<double> step{};
+            for (int k = 0; k + 2 < K; ++k)
+                if (dashAt[static_cast<std::size_t>(k)])
+                    for (int i = 0; i < 2; ++i)
+                        step += sum[at(0, k + i + 1)] * std::conj(sum[at(0, k + i)]);
+            const std::complex<double> turn = std::abs(step) > 0.0 ? std::conj(step) / std::abs(step) : 1.0;
+            for (int o = -MaxOffset; o <= MaxOffset; ++o)
+                for (int k = 0; k + 2 < K; ++k)
+                    dashU[at(o, k)] =
+                        std::norm(sum[at(o, k)] + turn * (sum[at(o, k + 1)] + turn * sum[at(o, k + 2)])) / (3.0 * noise * scale);
+            // Whole-dash level: three slots' level nearby (which follows fading)
+            // times how coherent the first pass's dashes were over the frame.
+            double coherent = 0.0, expected = 0.0;
+            int dashes = 0;
+            for (int k = 0; k + 2 < K; ++k)
+                if (dashAt[static_cast<std::size_t>(k)]) {
+                    coherent += dashU[at(0, k)] - 1.0;
+                    expected += level[static_cast<std::size_t>(k)] + level[static_cast<std::size_t>(k + 1)] +
+                                level[static_cast<std::size_t>(k + 2)];
+                    ++dashes;
+                }
+            if (dashes >= 6 && expected > 0.0) {
+                wholeDashes = true;
+                const double coherence = std::clamp(coherent / expected, 0.3, 1.2);
+                for (int k = 0; k + 2 < K; ++k) {
+                    const auto i = static_cast<std::size_t>(k);
+                    dashLevel[i] = std::max(0.5, coherence * (level[i] + level[i + 1] + level[i + 2]));
+                }
+            }
+            firstPass = result;
+            result = FieldsDecode{};
+            std::fill(keyDown.begin(), keyDown.end(), 0);
+        }
+        // Running sums of the key-down log-likelihood ratios, and the score of
+        // the slots after the frame (either state).
+        std::vector<double> sums(Offsets * width, 0.0);
+        std::vector<double> tail(Offsets * width, 0.0);
+        std::vector<double> eitherSums(Offsets * width, 0.0);
+        std::vector<double> dashLlr(Offsets * width, 0.0);
+        for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+            if (wholeDashes)
+                for (int k = 0; k + 2 < K; ++k)
+                    dashLlr[at(o, k)] = KeyDownLlr(dashU[at(o, k)], dashLevel[static_cast<std::size_t>(k)]);
+            for (int k = 0; k < K; ++k)
+                sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
+            for (int k = K - 1; k >= 0; --k)
+                tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
+            for (int k = 0; k < K; ++k)
+                eitherSums[at(o, k + 1)] = eitherSums[at(o, k)] + (tail[at(o, k)] - tail[at(o, k + 1)]);
+        }
+        auto score = [&](const Sign& s, int k, int o) {
+            if (s.Unknown)
+                return UnknownPrior + eitherSums[at(o, k + s.Length)] - eitherSums[at(o, k)];
+            double v = 0.0;
+            // A dash whose carrier turned within it (a pitch excursion) loses
+            // its whole integration: the slots taken apart still count.
+            for (const auto& [first, length] : s.Runs) {
+                const double slots = sums[at(o, k + first + length)] - sums[at(o, k + first)];
+                v += wholeDashes && length == 3 ? std::max(dashLlr[at(o, k + first)], slots) : slots;
+            }
+            return v;
+        };
+
+        const std::size_t layer = Offsets * width;
+        std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
+        std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
+        auto cell = [&](std::vector<double>& v, int g, int k, int o) -> double& {
+            return v[static_cast<std::size_t>(g) * layer + at(o, k)];
+        };
+        for (int o = -MaxOffset; o <= MaxOffset; ++o)
+            cell(forward, 0, 0, o) = -0.15 * o * o;
+
+        for (int g = 0; g < FieldDigits; ++g) {
+            for (int k = 0; k <= K; ++k) {
+                for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                    const double a = cell(forward, g, k, o);
+                    if (a == NegInf)
+                        continue;
+                    for (const Sign& s : signs) {
+                        if (k + s.Length > K || (s.Unknown && g >= LastField))
+                            continue;
+                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const double v = a + score(s, k, o);
+                        for (int d = -1; d <= 1; ++d) {
+                            const int o2 = o + d;
+                            if (o2 < -MaxOffset || o2 > MaxOffset)
+                                continue;
+                            double& dst = cell(forward, g + 1, next, o2);
+                            dst = std::max(dst, v + (d == 0 ? SlipStay : SlipMove));
+                        }
+                    }
+                }
+            }
+        }
+        bool any = false;
+        for (int k = 0; k <= K; ++k)
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                cell(backward, FieldDigits, k, o) = tail[at(o, k)];
+                any = any || cell(forward, FieldDigits, k, o) != NegInf;
+            }
+        if (!any)
+            return result;
+
+        // Backward pass, with each digit's best score for every letter.
+        std::vector<std::vector<double>> best(FieldDigits, std::vector<double>(signs.size(), NegInf));
+        auto bestNext = [&](int g, int next, int o) {
+            double v = NegInf;
+            for (int d = -1; d <= 1; ++d) {
+                const int o2 = o + d;
+                if (o2 >= -MaxOffset && o2 <= MaxOffset)
+                    v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove));
+            }
+            return v;
+        };
+        for (int g = FieldDigits - 1; g >= 0; --g) {
+            for (int k = 0; k <= K; ++k) {
+                for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                    const double a = cell(forward, g, k, o);
+                    if (a == NegInf)
+                        continue;
+                    double b = NegInf;
+                    for (std::size_t c = 0; c < signs.size(); ++c) {
+                        const Sign& s = signs[c];
+                        if (k + s.Length > K || (s.Unknown && g >= LastField))
+                            continue;
+                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const double v = score(s, k, o) + bestNext(g, next, o);
+                        b = std::max(b, v);
+                        best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
+                    }
+                    cell(backward, g, k, o) = b;
+                }
+            }
+        }
+
+        // Follow the best path from the start.
+        int k = 0;
+        int o = 0;
+        double start = NegInf;
+        for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0) {
+            const double v = cell(forward, 0, 0, o0) + cell(backward, 0, 0, o0);
+            if (v > start) {
+                start = v;
+                o = o0;
+            }
+        }
+        double onSignal = 0.0;
+        int onSlots = 0;
+        for (int g = 0; g < FieldDigits; ++g) {
+            std::size_t choice = 0;
+            int choiceNext = 0, choiceO = 0;
+            double top = NegInf;
+            for (std::size_t c = 0; c < signs.size(); ++c) {
+                const Sign& s = signs[c];
+                if (k + s.Length > K || (s.Unknown && g >= LastField))
+                    continue;
+                const int next = std::min(K, k + s.Length + GapAfter(g));
+                const double base = score(s, k, o);
+                for (int d = -1; d <= 1; ++d) {
+                    const int o2 = o + d;
+                    if (o2 < -MaxOffset || o2 > MaxOffset)
+                        continue;
+                    const double v = base + cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove);
+                    if (v > top) {
+                        top = v;
+                        choice = c;
+                        choiceNext = next;
+                        choiceO = o2;
+                    }
+                }
+            }
+            const Sign& s = signs[choice];
+            double others = 0.0;
+            const auto& scores = best[static_cast<std::size_t>(g)];
+            for (std::size_t c = 0; c < signs.size(); ++c)
+                if (c != choice && scores[c] != NegInf)
+                    others += std::exp(std::min(50.0, scores[c] - scores[choice]));
+            FieldDigit digit;
+            digit.Letter = s.Letter;
+            digit.Confidence = 1.0 / (1.0 + others);
+            digit.Start = fieldStart + (k + o * OffsetStep) * slot;
+            digit.End = digit.Start + s.Length * slot;
+            result.Digits.push_back(digit);
+            for (int j = 0; j < s.Length + GapAfter(g) && k + j < K; ++j)
+                offsetAt[static_cast<std::size_t>(k + j)] = o;
+            if (s.Unknown)
+                for (int j = 0; j < s.Length && k + j < K; ++j)
+                    keyDown[static_cast<std::size_t>(k + j)] = 2;
+            else if (pass == 0)
+                clock.emplace_back(k, o);
+            for (const auto& [first, length] : s.Runs) {
+                if (pass == 0 && length == 3 && k + first + 2 < K)
+                    dashAt[static_cast<std::size_t>(k + first)] = 1;
+                for (int j = 0; j < length; ++j) {
+                    const auto i = static_cast<std::size_t>(std::min(K - 1, k + first + j));
+                    onSignal += level[i];
+                    keyDown[i] = 1;
+                    ++onSlots;
+                }
+            }
+            k = choiceNext;
+            o = choiceO;
+        }
+        pathEnd = k;
+        result.Complete = true;
+        result.Slot = slot;
+        result.End = fieldStart + (k + o * OffsetStep) * slot;
+        result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
+    }
+    // The second pass refines levels and clock; it should not read more
+    // of the frame as unknown than the first did. When it does, its
+    // estimates went wrong and the first reading stands.
+    auto unknowns = [](const FieldsDecode& d) {
+        return std::count_if(d.Digits.begin(), d.Digits.end(), [](const FieldDigit& x) { return x.Letter == '?'; });
+    };
+    if (firstPass.Complete && (!result.Complete || unknowns(result) > unknowns(firstPass)))
+        return firstPass;
+    return result;
+}
+
+}  // namespace qire::morse

@@ -1,0 +1,176 @@
+// Whole-alphabet Viterbi over (slot, timing offset) for the text between frames.
+#include "qire/morse/free_text.h"
+
+#include "qire/morse/morse_alphabet.h"
+#include "qire/morse/slot_likelihood.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qire::morse {
+
+namespace {
+
+constexpr int MaxOffset = 3;                 // eighths of a dot
+constexpr int Offsets = 2 * MaxOffset + 1;
+constexpr double OffsetStep = 1.0 / 8.0;
+constexpr double SlipStay = -0.105;
+constexpr double SlipMove = -3.0;
+constexpr double SignPrior = -4.0;           // a sign rather than silence costs this
+constexpr double NegInf = -std::numeric_limits<double>::infinity();
+
+struct Sign {
+    char Letter;
+    int Length;
+    std::vector<std::pair<int, int>> Runs;
+};
+
+const std::vector<Sign>& Signs()
+{
+    static const std::vector<Sign> signs = [] {
+        std::vector<Sign> out;
+        for (const MorseSign& m : Alphabet()) {
+            Sign s{m.Letter, 0, {}};
+            const std::vector<bool> slots = SlotsOf(m.Code);
+            s.Length = static_cast<int>(slots.size());
+            for (int j = 0; j < s.Length; ++j) {
+                if (slots[static_cast<std::size_t>(j)] && (j == 0 || !slots[static_cast<std::size_t>(j - 1)]))
+                    s.Runs.emplace_back(j, 0);
+                if (slots[static_cast<std::size_t>(j)])
+                    ++s.Runs.back().second;
+            }
+            out.push_back(s);
+        }
+        return out;
+    }();
+    return signs;
+}
+
+}  // namespace
+
+std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
+                                     double signal, int slots)
+{
+    std::vector<TextSign> text;
+    const int K = std::min(slots, MaxTextSlots);
+    if (K < 4 || noise <= 0.0 || signal <= 0.0)
+        return text;
+    const auto& signs = Signs();
+    const std::size_t width = static_cast<std::size_t>(K + 1);
+    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
+    std::vector<double> sums(Offsets * width, 0.0);
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+        for (int k = 0; k < K; ++k) {
+            const double u = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+            sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u, signal);
+        }
+    auto score = [&](const Sign& s, int k, int o) {
+        double v = SignPrior;
+        for (const auto& [first, length] : s.Runs)
+            v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
+        return v;
+    };
+
+    // States at slot k, timing offset o, and whether the key-up before is a
+    // letter gap (a sign must follow: machine keying has exact gaps) or a
+    // word gap or more (idle slots may follow). From a state: an idle slot
+    // (after a word gap only), or a sign with a letter or word gap after it.
+    const std::size_t layer = Offsets * width;
+    auto cell = [&](int o, int k, int type) { return static_cast<std::size_t>(type) * layer + at(o, k); };
+    std::vector<double> forward(2 * layer, NegInf), backward(2 * layer, NegInf);
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+        forward[cell(o, 0, 1)] = -0.3 * o * o;
+    // visit(next k, next o, next type, score, sign or nullptr, gap)
+    auto each = [&](int k, int o, int type, auto&& visit) {
+        if (type == 1 && k + 1 <= K)
+            visit(k + 1, o, 1, 0.0, static_cast<const Sign*>(nullptr), 0);
+        for (const Sign& s : signs) {
+            if (k + s.Length > K)
+                continue;
+            const double v = score(s, k, o);
+            for (int gap : {3, 7}) {
+                const int next = std::min(K, k + s.Length + gap);
+                for (int d = -1; d <= 1; ++d)
+                    if (o + d >= -MaxOffset && o + d <= MaxOffset)
+                        visit(next, o + d, gap == 7 ? 1 : 0, v + (d == 0 ? SlipStay : SlipMove), &s, gap);
+            }
+        }
+    };
+    for (int k = 0; k < K; ++k)
+        for (int type = 0; type < 2; ++type)
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                const double a = forward[cell(o, k, type)];
+                if (a == NegInf)
+                    continue;
+                each(k, o, type, [&](int k2, int o2, int t2, double v, const Sign*, int) {
+                    double& dst = forward[cell(o2, k2, t2)];
+                    dst = std::max(dst, a + v);
+                });
+            }
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+        backward[cell(o, K, 0)] = backward[cell(o, K, 1)] = 0.0;
+    for (int k = K - 1; k >= 0; --k)
+        for (int type = 0; type < 2; ++type)
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+                double b = NegInf;
+                each(k, o, type, [&](int k2, int o2, int t2, double v, const Sign*, int) {
+                    b = std::max(b, v + backward[cell(o2, k2, t2)]);
+                });
+                backward[cell(o, k, type)] = b;
+            }
+
+    // Follow the best path; each sign's confidence weighs the best path
+    // against the best with anything else (another sign, or idle) there.
+    int k = 0, o = 0, type = 1;
+    double top = NegInf;
+    for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0)
+        if (forward[cell(o0, 0, 1)] + backward[cell(o0, 0, 1)] > top) {
+            top = forward[cell(o0, 0, 1)] + backward[cell(o0, 0, 1)];
+            o = o0;
+        }
+    std::vector<std::pair<const Sign*, double>> options;
+    while (k < K) {
+        double best = NegInf;
+        int bestK = K, bestO = o, bestType = 1, bestGap = 0;
+        const Sign* bestSign = nullptr;
+        options.clear();
+        each(k, o, type, [&](int k2, int o2, int t2, double v, const Sign* s, int gap) {
+            const double total = v + backward[cell(o2, k2, t2)];
+            options.emplace_back(s, total);
+            if (total > best) {
+                best = total;
+                bestK = k2;
+                bestO = o2;
+                bestType = t2;
+                bestSign = s;
+                bestGap = gap;
+            }
+        });
+        if (best == NegInf)
+            break;
+        if (bestSign) {
+            double others = 0.0;
+            for (const auto& [s, total] : options)
+                if ((s == nullptr || s->Letter != bestSign->Letter) && total > best - 40.0)
+                    others += std::exp(total - best);
+            TextSign sign;
+            sign.Letter = bestSign->Letter;
+            sign.Confidence = 1.0 / (1.0 + others);
+            sign.Start = start + (k + o * OffsetStep) * slot;
+            sign.End = sign.Start + bestSign->Length * slot;
+            if (!text.empty() && text.back().Letter != 0 && sign.Start - text.back().End > 5.0 * slot)
+                text.push_back(TextSign{0, 1.0, text.back().End, sign.Start});
+            text.push_back(sign);
+        }
+        (void)bestGap;
+        k = bestK;
+        o = bestO;
+        type = bestType;
+    }
+    while (!text.empty() && text.back().Letter == 0)
+        text.pop_back();
+    return text;
+}
+
+}  // namespace qire::morse

@@ -1,0 +1,52 @@
+// The beacon's frame marker "DE QX0TLM QIRE" as a template of dot slots, and
+// the search for it in the baseband: the marker finds the frame, its speed
+// and its timing, and gives the signal and noise levels of the frame.
+#pragma once
+
+#include "qire/morse/envelope_history.h"
+
+#include <optional>
+#include <vector>
+
+namespace qire::morse {
+
+struct MarkerTemplate {
+    std::vector<bool> Slots;    // the marker and the word gap after it
+    std::vector<bool> CallSlots;  // "DE QX0TLM QX0TLM", the call that looks most like it
+    int QireFrom = 0;           // slots of the word "QIRE"
+    int QireTo = 0;
+    MarkerTemplate();
+};
+
+struct MarkerFit {
+    double Start = 0.0;         // baseband position where the marker's first slot starts
+    double Slot = 0.0;          // dot length in baseband samples
+    double Noise = 0.0;         // mean slot energy with the key up
+    double Signal = 0.0;        // mean extra slot energy with the key down, over Noise
+    double Ratio = 0.0;         // mean key-down over mean key-up energy
+    double QireEvidence = 0.0;  // log-likelihood of "QIRE" over any Morse text in its slots
+    double Evidence = 0.0;      // log-likelihood of the marker over any Morse text
+    double OverCall = 0.0;      // log-likelihood of the marker over the call
+};
+
+// Scores the template at one start and dot length.
+MarkerFit ScoreMarker(const EnvelopeHistory& history, const MarkerTemplate& marker, double start, double slot);
+
+struct MarkerSearch {
+    double MinSlot = 15.0;      // baseband samples (40 WPM at 500 Hz)
+    double MaxSlot = 60.0;      // 10 WPM
+    double CoarseStep = 0.02;   // relative step of the dot length grid
+    double CandidateRatio = 1.8;
+    double AcceptRatio = 3.2;
+    double MinEvidence = 30.0;  // nats
+    double MinOverCall = 5.0;
+    double MinQireEvidence = 3.0;
+};
+
+// Looks for a marker starting in [from, to): a coarse grid of dot lengths
+// and starts, then a fine fit around the best candidate. Returns the fit
+// when it passes the acceptance test.
+std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const MarkerTemplate& marker,
+                                    const MarkerSearch& search, double from, double to);
+
+}  // namespace qire::morse

@@ -1,0 +1,88 @@
+// The streaming beacon decoder: working-rate samples in, decoded signs out,
+// each with its time in the recording, pitch, speed and SNR. Feed blocks of
+// any size with Process, call Finish at the end. Memory is bounded (a ring
+// of a few minutes of baseband); signs come out at most one frame's length
+// after they were sent.
+//
+// A frame is found by its marker ("DE QX0TLM QIRE"), which also gives the
+// speed and the slot timing; its eleven fields are then decoded together,
+// restricted to hexadecimal signs, and a sign whose confidence is below the
+// bar comes out as "?". The text between frames ("HI HI", "DIGI ON") is
+// decoded over the whole alphabet on the frame's clock and written on its
+// own line, or not at all when it is not sure. Without a marker nothing is
+// written, so noise gives no text.
+#pragma once
+
+#include "qire/morse/beacon_marker.h"
+#include "qire/morse/decoded_sign.h"
+#include "qire/morse/envelope_history.h"
+#include "qire/morse/tone_front_end.h"
+
+#include <complex>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qire::morse {
+
+struct DecoderSettings {
+    int WorkingRate = 8000;
+    bool IQ = false;
+    double MinPitchHz = 200.0;
+    double MaxPitchHz = 2500.0;
+    std::optional<double> PitchHz;  // pin the tone
+    std::optional<double> Wpm;      // pin the speed
+    double MinWpm = 10.0;
+    double MaxWpm = 40.0;
+    double ConfidenceBar = 0.95;    // below: the sign is written "?"
+    // The fields of a frame are shown only as far as the product of their
+    // confidences stays above this: the least sure signs become "?" first.
+    double FrameConfidenceBar = 0.995;
+};
+
+// What the decoder currently follows, for a live display.
+struct DecoderStatus {
+    double PitchHz = 0.0;
+    double Wpm = 0.0;       // 0 until a frame was found
+    double SnrDb = 0.0;
+    double Seconds = 0.0;   // audio taken so far
+};
+
+class CwDecoder {
+public:
+    explicit CwDecoder(const DecoderSettings& settings = {});
+
+    // Takes the next working-rate samples (real audio: imaginary part 0) and
+    // appends the signs completed so far to `out`.
+    void Process(std::span<const std::complex<float>> samples, std::vector<DecodedSign>& out);
+    // The end of the recording: decodes what is still pending.
+    void Finish(std::vector<DecodedSign>& out);
+
+    const DecoderStatus& Status() const { return status_; }
+
+private:
+    void Step(std::vector<DecodedSign>& out, bool finishing);
+    void DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out);
+    void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,
+              double confidence);
+    void DecodeText(std::vector<DecodedSign>& out, int slots);
+
+    DecoderSettings settings_;
+    ToneFrontEnd frontEnd_;
+    EnvelopeHistory history_;
+    MarkerTemplate marker_;
+    std::vector<std::complex<float>> baseband_;
+    std::vector<float> pitch_;
+    double searchFrom_ = 0.0;
+    std::optional<MarkerFit> pending_;
+    double lastFrameEnd_ = 0.0;
+    // The text after the last frame, decoded once its extent is known (the
+    // next marker found, or enough slots searched without one).
+    struct TextAfterFrame {
+        double Start, Slot, Noise, Signal, SnrDb;
+    };
+    std::optional<TextAfterFrame> text_;
+    DecoderStatus status_{};
+};
+
+}  // namespace qire::morse

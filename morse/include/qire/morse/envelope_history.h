@@ -1,0 +1,42 @@
+// The recent baseband of the tracked tone, kept as running sums so that the
+// energy of any window (a dot slot at any speed and any phase) costs two
+// look-ups. A ring of fixed size: memory does not grow with the recording.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qire::morse {
+
+class EnvelopeHistory {
+public:
+    // Holds the last `capacity` baseband samples (a power of two).
+    explicit EnvelopeHistory(std::size_t capacity = std::size_t{1} << 17);
+
+    void Append(std::span<const std::complex<float>> baseband, std::span<const float> pitch);
+
+    // Samples appended so far; valid positions are [Oldest(), End()].
+    std::int64_t End() const { return end_; }
+    std::int64_t Oldest() const;
+
+    // |sum of the samples in [to - length, to)|², at fractional positions.
+    double Energy(double to, double length) const;
+    // The sum itself (its phase is the carrier's over the window).
+    std::complex<double> Sum(double to, double length) const;
+    // The pitch the sample at `at` was mixed with.
+    double PitchAt(double at) const;
+
+private:
+    std::complex<double> SumTo(double at) const;
+
+    std::size_t mask_;
+    std::vector<std::complex<double>> sums_;  // sums_[n & mask_]: samples before n
+    std::vector<std::complex<float>> samples_;
+    std::vector<float> pitch_;
+    std::complex<double> running_{};
+    std::int64_t end_ = 0;
+};
+
+}  // namespace qire::morse

@@ -1,0 +1,42 @@
+// Decodes the eleven byte fields of a frame once its marker is found: a
+// Viterbi search over the dot slots after the marker in which only
+// hexadecimal signs may follow, two to a field, a letter gap inside a field
+// and a word gap after it, exactly eleven fields. Each sign's timing may slip
+// by an eighth of a dot against the marker's clock. A second, backward pass
+// gives every sign the best score of each alternative letter, hence its
+// confidence.
+#pragma once
+
+#include "qire/morse/envelope_history.h"
+
+#include <vector>
+
+namespace qire::morse {
+
+inline constexpr int FieldDigits = 22;
+// Dot slots of eleven fields at most ("00" fields): 11 × (19 + 3 + 19 + 7).
+inline constexpr int MaxFieldSlots = 528;
+
+struct FieldDigit {
+    char Letter = '?';
+    double Confidence = 0.0;
+    double Start = 0.0;  // baseband positions
+    double End = 0.0;
+};
+
+struct FieldsDecode {
+    std::vector<FieldDigit> Digits;  // FieldDigits of them when Complete
+    bool Complete = false;
+    double End = 0.0;                // after the last sign's word gap
+    double Signal = 0.0;             // key-down slot energy over noise, on average
+    double Slot = 0.0;               // the dot length, corrected on the fields
+};
+
+// `fieldStart` is where the first field's slot 0 starts, `slot` the dot
+// length, `noise` the mean key-up slot energy and `signal` the key-down
+// energy over it, as measured on the marker. `slots` limits the search to
+// the slots that are in the history.
+FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
+                          double signal, int slots);
+
+}  // namespace qire::morse

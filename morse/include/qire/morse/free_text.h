@@ -1,0 +1,30 @@
+// Decodes the text the beacon sends between frames ("HI HI", "DIGI ON",
+// a call) on the clock of the frame before it: a Viterbi search over the
+// whole Morse alphabet, letter and word gaps and idle slots, with each
+// sign's confidence from a backward pass. Noise decodes to idle slots, so
+// nothing is written for it.
+#pragma once
+
+#include "qire/morse/envelope_history.h"
+
+#include <vector>
+
+namespace qire::morse {
+
+// Beacon words after a frame fit in this many dot slots ("DIGI OFF HI HI").
+inline constexpr int MaxTextSlots = 160;
+
+struct TextSign {
+    char Letter = 0;        // 0 for a word gap
+    double Confidence = 0.0;
+    double Start = 0.0;     // baseband positions
+    double End = 0.0;
+};
+
+// `start` is where the first slot after the frame starts; `slots` how many
+// slots the text may take (up to the next marker); `noise` and `signal` as
+// measured on the frame.
+std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
+                                     double signal, int slots);
+
+}  // namespace qire::morse

@@ -1,0 +1,49 @@
+// The front end of the decoder: finds the beacon's tone with short FFTs,
+// follows its drift, mixes it to baseband and low-pass filters it down to
+// a few hundred samples a second. Works on blocks of any size; its delay is
+// fixed (the tracker looks half a second ahead of the samples it mixes).
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qire::morse {
+
+struct FrontEndSettings {
+    int WorkingRate = 8000;
+    bool IQ = false;                 // the band is complex: search both signs
+    double MinPitchHz = 200.0;
+    double MaxPitchHz = 2500.0;
+    std::optional<double> PitchHz;   // pinned: no search
+};
+
+class ToneFrontEnd {
+public:
+    static constexpr int BasebandRate = 500;
+
+    explicit ToneFrontEnd(const FrontEndSettings& settings);
+    ~ToneFrontEnd();
+    ToneFrontEnd(const ToneFrontEnd&) = delete;
+    ToneFrontEnd& operator=(const ToneFrontEnd&) = delete;
+
+    // Takes working-rate samples; appends baseband samples and the pitch
+    // each was mixed with to the two vectors.
+    void Push(std::span<const std::complex<float>> samples, std::vector<std::complex<float>>& baseband,
+              std::vector<float>& pitch);
+    // Mixes what is still held back, with the last pitch known.
+    void Flush(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch);
+
+private:
+    void AnalyseHop();
+    void MixHop(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch);
+    double TrackPitch();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qire::morse

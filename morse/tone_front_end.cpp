@@ -1,0 +1,303 @@
+// Short-FFT pitch search and tracking (FFTW), mixing (liquid-dsp NCO) and
+// decimation to baseband (liquid-dsp FIR decimator).
+#include "qire/morse/tone_front_end.h"
+
+#include <complex>
+#include <liquid/liquid.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qire::morse {
+
+namespace {
+constexpr int FftSize = 1024;                 // 7.8 Hz bins at 8 kHz
+constexpr int Hop = 256;                      // 32 ms
+constexpr int TrackHops = 32;                 // the pitch is measured over 1 s ...
+constexpr int Centre = TrackHops / 2;         // ... centred this many hops back
+constexpr int MixDelay = 64;                  // hops held back: a new tone found within 2 s
+                                              // is used for the samples already held
+constexpr int QuickSwitchHops = 16;           // a tone 3 times stronger for 0.5 s in the
+constexpr double QuickSwitchRatio = 3.0;      // last second takes over
+constexpr double LongTermSeconds = 4.0;       // spectrum that finds a new station
+constexpr double SwitchRatio = 4.0;           // a tone this much stronger ...
+constexpr int SwitchHops = 32;                // ... for this long takes over
+constexpr double MaxStepHz = 1.5;             // per hop: 47 Hz/s
+constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
+constexpr double TrackBeta = 0.002;
+constexpr double LowPassHz = 100.0;
+}  // namespace
+
+struct ToneFrontEnd::Impl {
+    FrontEndSettings settings;
+    double binHz = 0.0;
+    fftwf_complex* fftIn = nullptr;
+    fftwf_complex* fftOut = nullptr;
+    fftwf_plan plan = nullptr;
+    std::vector<float> window;
+    std::vector<std::complex<float>> analysis;  // the last FftSize samples
+    int hopFill = 0;
+    std::int64_t hopsAnalysed = 0;
+    std::vector<std::complex<float>> pending;   // samples not yet mixed
+    std::size_t pendingAt = 0;
+
+    std::vector<int> fftIndex;                  // band bins, by rising frequency
+    std::vector<double> binFreq;
+    std::vector<float> ring;                    // TrackHops spectra of the band
+    std::vector<double> sum;
+    std::vector<double> longTerm;
+    bool locked = false;
+    double pitch = 0.0;
+    double drift = 0.0;                         // Hz per hop
+    int switchCount = 0;
+    int quickCount = 0;
+    bool switched = false;
+    std::vector<double> queued;                 // pitch of each hop held back, oldest first
+    std::size_t queuedAt = 0;
+
+    nco_crcf nco = nullptr;
+    firdecim_crcf decimator = nullptr;
+    int decimation = 1;
+    std::vector<std::complex<float>> decimIn;
+
+    ~Impl()
+    {
+        if (plan)
+            fftwf_destroy_plan(plan);
+        fftwf_free(fftIn);
+        fftwf_free(fftOut);
+        if (nco)
+            nco_crcf_destroy(nco);
+        if (decimator)
+            firdecim_crcf_destroy(decimator);
+    }
+};
+
+ToneFrontEnd::ToneFrontEnd(const FrontEndSettings& settings) : impl_(std::make_unique<Impl>())
+{
+    Impl& m = *impl_;
+    m.settings = settings;
+    m.binHz = static_cast<double>(settings.WorkingRate) / FftSize;
+    m.fftIn = fftwf_alloc_complex(FftSize);
+    m.fftOut = fftwf_alloc_complex(FftSize);
+    m.plan = fftwf_plan_dft_1d(FftSize, m.fftIn, m.fftOut, FFTW_FORWARD, FFTW_ESTIMATE);
+    m.window.resize(FftSize);
+    for (int i = 0; i < FftSize; ++i)
+        m.window[static_cast<std::size_t>(i)] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / FftSize));
+    m.analysis.assign(FftSize, {});
+
+    double lo = settings.MinPitchHz;
+    double hi = settings.MaxPitchHz;
+    if (settings.IQ) {
+        hi = 0.45 * settings.WorkingRate;
+        lo = -hi;
+    }
+    for (int k = -FftSize / 2; k < FftSize / 2; ++k) {
+        const double f = k * m.binHz;
+        if (f < lo || f > hi || (settings.IQ && std::abs(f) < 40.0))
+            continue;
+        m.fftIndex.push_back(k < 0 ? k + FftSize : k);
+        m.binFreq.push_back(f);
+    }
+    m.ring.assign(m.fftIndex.size() * TrackHops, 0.0f);
+    m.sum.assign(m.fftIndex.size(), 0.0);
+    m.longTerm.assign(m.fftIndex.size(), 0.0);
+    if (settings.PitchHz) {
+        m.pitch = *settings.PitchHz;
+        m.locked = true;
+    }
+
+    m.nco = nco_crcf_create(LIQUID_NCO);
+    m.decimation = std::max(1, settings.WorkingRate / BasebandRate);
+    const unsigned taps = static_cast<unsigned>(16 * m.decimation + 1);
+    std::vector<float> h(taps);
+    liquid_firdes_kaiser(taps, static_cast<float>(LowPassHz / settings.WorkingRate), 60.0f, 0.0f, h.data());
+    float gain = 0.0f;
+    for (float v : h)
+        gain += v;
+    for (float& v : h)
+        v /= gain;
+    m.decimator = firdecim_crcf_create(static_cast<unsigned>(m.decimation), h.data(), taps);
+    m.decimIn.resize(static_cast<std::size_t>(m.decimation));
+}
+
+ToneFrontEnd::~ToneFrontEnd() = default;
+
+void ToneFrontEnd::Push(std::span<const std::complex<float>> samples, std::vector<std::complex<float>>& baseband,
+                        std::vector<float>& pitch)
+{
+    Impl& m = *impl_;
+    for (std::size_t i = 0; i < samples.size();) {
+        const std::size_t n = std::min<std::size_t>(samples.size() - i, static_cast<std::size_t>(Hop - m.hopFill));
+        // Slide the analysis window and keep the samples for mixing.
+        std::copy(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.begin() + static_cast<std::ptrdiff_t>(i + n),
+                  m.analysis.end() - Hop + m.hopFill);
+        m.pending.insert(m.pending.end(), samples.begin() + static_cast<std::ptrdiff_t>(i),
+                         samples.begin() + static_cast<std::ptrdiff_t>(i + n));
+        m.hopFill += static_cast<int>(n);
+        i += n;
+        if (m.hopFill < Hop)
+            continue;
+        AnalyseHop();
+        std::rotate(m.analysis.begin(), m.analysis.begin() + Hop, m.analysis.end());
+        m.hopFill = 0;
+        // The estimate is for the hop at the middle of the tracking window;
+        // after a change of station it replaces all the pitches held back.
+        if (m.hopsAnalysed > Centre) {
+            const double f = TrackPitch();
+            if (m.switched)
+                std::fill(m.queued.begin() + static_cast<std::ptrdiff_t>(m.queuedAt), m.queued.end(), f);
+            m.switched = false;
+            m.queued.push_back(f);
+        }
+        if (m.hopsAnalysed > MixDelay) {
+            MixHop(m.queued[m.queuedAt++], baseband, pitch);
+            if (m.queuedAt > 256) {
+                m.queued.erase(m.queued.begin(), m.queued.begin() + static_cast<std::ptrdiff_t>(m.queuedAt));
+                m.queuedAt = 0;
+            }
+        }
+    }
+}
+
+void ToneFrontEnd::Flush(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch)
+{
+    Impl& m = *impl_;
+    const double f = m.locked ? m.pitch : TrackPitch();
+    while (m.pending.size() - m.pendingAt >= static_cast<std::size_t>(Hop))
+        MixHop(m.queuedAt < m.queued.size() ? m.queued[m.queuedAt++] : f, baseband, pitch);
+    // The last partial hop, padded to whole decimator blocks.
+    const std::size_t rest = m.pending.size() - m.pendingAt;
+    if (rest > 0) {
+        const std::size_t d = static_cast<std::size_t>(m.decimation);
+        m.pending.resize(m.pendingAt + (rest + d - 1) / d * d, {});
+        MixHop(f, baseband, pitch);
+    }
+}
+
+void ToneFrontEnd::AnalyseHop()
+{
+    Impl& m = *impl_;
+    for (int i = 0; i < FftSize; ++i) {
+        const std::complex<float> x = m.analysis[static_cast<std::size_t>(i)] * m.window[static_cast<std::size_t>(i)];
+        m.fftIn[i][0] = x.real();
+        m.fftIn[i][1] = x.imag();
+    }
+    fftwf_execute(m.plan);
+    const std::size_t bands = m.fftIndex.size();
+    float* slot = m.ring.data() + static_cast<std::size_t>(m.hopsAnalysed % TrackHops) * bands;
+    const double alpha = Hop / (LongTermSeconds * m.settings.WorkingRate);
+    for (std::size_t b = 0; b < bands; ++b) {
+        const int k = m.fftIndex[b];
+        const float p = m.fftOut[k][0] * m.fftOut[k][0] + m.fftOut[k][1] * m.fftOut[k][1];
+        m.sum[b] += static_cast<double>(p) - static_cast<double>(slot[b]);
+        slot[b] = p;
+        m.longTerm[b] += alpha * (p - m.longTerm[b]);
+    }
+    ++m.hopsAnalysed;
+}
+
+// The pitch at the middle of the last second of spectra.
+double ToneFrontEnd::TrackPitch()
+{
+    Impl& m = *impl_;
+    if (m.settings.PitchHz || m.binFreq.empty())
+        return m.pitch;
+    const auto bands = static_cast<std::ptrdiff_t>(m.sum.size());
+    auto peakAround = [&](std::ptrdiff_t lo, std::ptrdiff_t hi) {
+        lo = std::max<std::ptrdiff_t>(lo, 0);
+        hi = std::min<std::ptrdiff_t>(hi, bands - 1);
+        std::ptrdiff_t best = lo;
+        for (std::ptrdiff_t b = lo; b <= hi; ++b)
+            if (m.sum[static_cast<std::size_t>(b)] > m.sum[static_cast<std::size_t>(best)])
+                best = b;
+        double offset = 0.0;
+        if (best > 0 && best < bands - 1) {
+            const double l = std::log(m.sum[static_cast<std::size_t>(best - 1)] + 1e-30);
+            const double c = std::log(m.sum[static_cast<std::size_t>(best)] + 1e-30);
+            const double r = std::log(m.sum[static_cast<std::size_t>(best + 1)] + 1e-30);
+            const double den = l - 2.0 * c + r;
+            if (den < 0.0)
+                offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+        }
+        return m.binFreq[static_cast<std::size_t>(best)] + offset * m.binHz;
+    };
+    auto binOf = [&](double f) {
+        const auto it = std::lower_bound(m.binFreq.begin(), m.binFreq.end(), f);
+        return std::clamp<std::ptrdiff_t>(it - m.binFreq.begin(), 0, bands - 1);
+    };
+    if (!m.locked) {
+        m.pitch = peakAround(0, bands - 1);
+        m.locked = true;
+        m.switched = true;
+        return m.pitch;
+    }
+    const std::ptrdiff_t at = binOf(m.pitch);
+    const double measured = peakAround(at - 4, at + 4);
+    // Alpha-beta: the drift rate is followed too, so a steady Doppler slope
+    // leaves no lag.
+    const double predicted = m.pitch + m.drift;
+    const double error = std::clamp(measured - predicted, -4.0 * m.binHz, 4.0 * m.binHz);
+    m.drift = std::clamp(m.drift + TrackBeta * error, -MaxStepHz, MaxStepHz);
+    m.pitch = predicted + TrackAlpha * error;
+
+    // A much stronger tone elsewhere for a while: the station changed.
+    std::size_t strongest = 0;
+    for (std::size_t b = 1; b < m.longTerm.size(); ++b)
+        if (m.longTerm[b] > m.longTerm[strongest])
+            strongest = b;
+    double here = 0.0;
+    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
+        here = std::max(here, m.longTerm[static_cast<std::size_t>(b)]);
+    m.switchCount = m.longTerm[strongest] > SwitchRatio * here ? m.switchCount + 1 : 0;
+    // The same over the last second only, for a tone that just appeared.
+    std::size_t loudest = 0;
+    for (std::size_t b = 1; b < m.sum.size(); ++b)
+        if (m.sum[b] > m.sum[loudest])
+            loudest = b;
+    double now = 0.0;
+    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
+        now = std::max(now, m.sum[static_cast<std::size_t>(b)]);
+    m.quickCount = m.sum[loudest] > QuickSwitchRatio * now ? m.quickCount + 1 : 0;
+    if (m.quickCount >= QuickSwitchHops) {
+        strongest = loudest;
+        m.switchCount = SwitchHops;
+    }
+    if (m.switchCount >= SwitchHops) {
+        m.pitch = peakAround(static_cast<std::ptrdiff_t>(strongest) - 2, static_cast<std::ptrdiff_t>(strongest) + 2);
+        m.drift = 0.0;
+        m.switchCount = m.quickCount = 0;
+        m.switched = true;
+    }
+    return m.pitch;
+}
+
+void ToneFrontEnd::MixHop(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch)
+{
+    Impl& m = *impl_;
+    nco_crcf_set_frequency(m.nco, static_cast<float>(2.0 * std::numbers::pi * pitchHz / m.settings.WorkingRate));
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Hop), m.pending.size() - m.pendingAt);
+    const std::size_t d = static_cast<std::size_t>(m.decimation);
+    for (std::size_t i = 0; i + d <= count; i += d) {
+        for (std::size_t j = 0; j < d; ++j) {
+            std::complex<float> y;
+            nco_crcf_mix_down(m.nco, m.pending[m.pendingAt + i + j], &y);
+            nco_crcf_step(m.nco);
+            m.decimIn[j] = y;
+        }
+        std::complex<float> out;
+        firdecim_crcf_execute(m.decimator, m.decimIn.data(), &out);
+        baseband.push_back(out);
+        pitch.push_back(static_cast<float>(pitchHz));
+    }
+    m.pendingAt += count;
+    if (m.pendingAt > 16 * static_cast<std::size_t>(Hop)) {
+        m.pending.erase(m.pending.begin(), m.pending.begin() + static_cast<std::ptrdiff_t>(m.pendingAt));
+        m.pendingAt = 0;
+    }
+}
+
+}  // namespace qire::morse

@@ -1,0 +1,313 @@
+// The audio decoder on small synthesised passes: frames found whole at the
+// speeds, pitches, rates and drifts it promises; pitch, speed and timing of
+// each sign measured; and nothing wrong, nothing from noise.
+#include "qire/morse/cw_decoder.h"
+#include "qire/morse/morse_alphabet.h"
+#include "qire/synth/beacon_pass.h"
+#include "qire/synth/beacon_synth.h"
+#include "qire/synth/frame_score.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qire::morse::CwDecoder;
+using qire::morse::DecodedSign;
+using qire::morse::DecoderSettings;
+using qire::synth::ToneSettings;
+
+// Feeds a synthesiser into the decoder at 8 kHz, `block` samples at a time.
+void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::vector<DecodedSign>& signs,
+          std::size_t block = 4096)
+{
+    // The decoder works at 8 kHz; these tests synthesise at that rate (the
+    // reader's resampling is tested with the reader).
+    EXPECT_EQ(rate, 8000);
+    const std::size_t channels = static_cast<std::size_t>(beacon.Channels());
+    std::vector<float> raw(block * channels);
+    std::vector<std::complex<float>> samples(block);
+    while (const std::size_t n = beacon.Render(raw)) {
+        for (std::size_t i = 0; i < n; ++i)
+            samples[i] = channels == 2 ? std::complex<float>(raw[2 * i], raw[2 * i + 1]) : std::complex<float>(raw[i], 0);
+        decoder.Process(std::span(samples.data(), n), signs);
+    }
+}
+
+std::string TextOf(const std::vector<DecodedSign>& signs)
+{
+    std::string text;
+    for (const auto& s : signs)
+        text += s.Text;
+    return text;
+}
+
+struct PassCase {
+    const char* name;
+    double wpm;
+    double pitch;
+    double snr;
+    double drift = 0;      // Hz over the pass
+    double driftRate = 0;  // Hz/s at the steepest
+    double fade = 0;       // dB
+    bool iq = false;
+    int frames = 2;
+};
+
+class DecodesPass : public ::testing::TestWithParam<PassCase> {};
+
+// Every frame sent comes out whole; the signs carry the pitch, speed and
+// time at which they were sent.
+TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
+{
+    const PassCase& c = GetParam();
+    const auto pass = qire::synth::RandomPass(42, c.frames, false);
+    ToneSettings tone;
+    tone.Wpm = c.wpm;
+    tone.PitchHz = c.pitch;
+    tone.SnrDb = c.snr;
+    tone.DriftHz = c.drift;
+    tone.DriftMaxRateHzPerS = c.driftRate;
+    tone.FadeDepthDb = c.fade;
+    tone.IQ = c.iq;
+    tone.Seed = 5;
+    qire::synth::BeaconSynth beacon(pass.Text, tone);
+    DecoderSettings settings;
+    settings.IQ = c.iq;
+    CwDecoder decoder(settings);
+    std::vector<DecodedSign> signs;
+    Feed(beacon, tone.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+
+    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    EXPECT_EQ(score.Whole, c.frames) << TextOf(signs);
+    EXPECT_EQ(score.Wrong, 0);
+
+    // The first sign is the first frame's "D", sent at slot 0.
+    ASSERT_FALSE(signs.empty());
+    const DecodedSign& d = signs.front();
+    EXPECT_EQ(d.Text, "D");
+    const double dot = 1.2 / c.wpm;
+    EXPECT_NEAR(d.StartSeconds, beacon.SlotStart(0), dot / 2);
+    EXPECT_NEAR(d.EndSeconds - d.StartSeconds, 7 * dot, dot / 2);  // -.. is 7 slots long
+    for (const DecodedSign& s : signs) {
+        const double middle = 0.5 * (s.StartSeconds + s.EndSeconds);
+        ASSERT_NEAR(s.PitchHz, beacon.PitchAt(middle), 4.0) << "at " << middle << " s";
+        ASSERT_NEAR(s.Wpm, c.wpm, 0.02 * c.wpm);
+    }
+    if (c.fade == 0) {
+        EXPECT_NEAR(d.SnrDb, c.snr, 2.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, DecodesPass,
+    ::testing::Values(PassCase{"Steady22WpmAt700Hz", 22, 700, 0},
+                      PassCase{"Slow10WpmLowTone", 10, 250, 0, 0, 0, 0, false, 1},
+                      PassCase{"Fast40WpmHighTone", 40, 2400, 0, 0, 0, 0, false, 3},
+                      PassCase{"WeakSteady", 22, 900, -6},
+                      PassCase{"DriftOf1kHzAt20HzPerS", 25, 1200, 0, 1000, 20},
+                      PassCase{"DriftAndFading", 22, 800, -2, 300, 3, 10},
+                      PassCase{"IqBelowZero", 22, -1500, 0, 0, 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Pinning the pitch and the speed decodes the same, and the pinned values
+// are the ones reported.
+TEST(DecoderPins, PitchAndSpeedPinned)
+{
+    const auto pass = qire::synth::RandomPass(7, 1, false);
+    ToneSettings tone;
+    tone.Wpm = 18;
+    tone.PitchHz = 1000;
+    tone.SnrDb = -3;
+    qire::synth::BeaconSynth beacon(pass.Text, tone);
+    DecoderSettings settings;
+    settings.PitchHz = 1000;
+    settings.Wpm = 18;
+    CwDecoder decoder(settings);
+    std::vector<DecodedSign> signs;
+    Feed(beacon, tone.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    EXPECT_EQ(qire::synth::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
+    ASSERT_FALSE(signs.empty());
+    EXPECT_EQ(signs.front().PitchHz, 1000.0);
+}
+
+// The words between frames are decoded over the whole alphabet and come
+// out on their own line, so the frame lines stay whole.
+TEST(DecoderText, WordsBetweenFramesOnTheirOwnLine)
+{
+    const std::string sent = "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 DIGI ON HI HI\n"
+                             "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n";
+    ToneSettings tone;
+    tone.SnrDb = 0;
+    qire::synth::BeaconSynth beacon(sent, tone);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    Feed(beacon, tone.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    EXPECT_EQ(TextOf(signs), "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\nDIGI ON HI HI\n"
+                             "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n");
+}
+
+// The text does not depend on how the samples are cut into blocks.
+TEST(DecoderBlocks, SameTextWhateverTheBlockSize)
+{
+    const auto pass = qire::synth::RandomPass(3, 1, false);
+    ToneSettings tone;
+    tone.SnrDb = -5;
+    std::string texts[2];
+    const std::size_t blocks[2] = {37, 8192};
+    for (int i = 0; i < 2; ++i) {
+        qire::synth::BeaconSynth beacon(pass.Text, tone);
+        CwDecoder decoder;
+        std::vector<DecodedSign> signs;
+        Feed(beacon, tone.SampleRate, decoder, signs, blocks[i]);
+        decoder.Finish(signs);
+        texts[i] = TextOf(signs);
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_NE(texts[0].find("QIRE"), std::string::npos);
+}
+
+// After a frame at one pitch and speed, a long gap of noise, then another
+// station: the second frame is found again.
+TEST(DecoderRecovery, NewStationAfterGapIsFound)
+{
+    const auto first = qire::synth::RandomPass(11, 1, false);
+    const auto second = qire::synth::RandomPass(12, 1, false);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    ToneSettings a;
+    a.PitchHz = 600;
+    a.Wpm = 20;
+    a.SnrDb = -2;
+    a.TailSeconds = 20;  // the gap
+    qire::synth::BeaconSynth one(first.Text, a);
+    Feed(one, a.SampleRate, decoder, signs);
+    ToneSettings b = a;
+    b.PitchHz = 1700;
+    b.Wpm = 30;
+    b.Seed = 9;
+    b.TailSeconds = 1;
+    qire::synth::BeaconSynth two(second.Text, b);
+    Feed(two, b.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    const std::string text = TextOf(signs);
+    EXPECT_EQ(qire::synth::ScoreText(text, first.Frames).Whole, 1) << text;
+    EXPECT_EQ(qire::synth::ScoreText(text, second.Frames).Whole, 1) << text;
+}
+
+// Never from noise: a minute of noise gives no sign at all.
+TEST(DecoderHonesty, NoiseGivesNothing)
+{
+    for (std::uint64_t seed : {1u, 2u}) {
+        ToneSettings tone;
+        tone.LeadSeconds = 60;
+        tone.TailSeconds = 0;
+        tone.Seed = seed;
+        qire::synth::BeaconSynth beacon("", tone);
+        CwDecoder decoder;
+        std::vector<DecodedSign> signs;
+        Feed(beacon, tone.SampleRate, decoder, signs);
+        decoder.Finish(signs);
+        EXPECT_TRUE(signs.empty()) << TextOf(signs);
+    }
+}
+
+// Never wrong: far below the decoding threshold frames may be garbled or
+// missed, but none comes out as a good frame with wrong bytes.
+TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
+{
+    int garbled = 0;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        const auto pass = qire::synth::RandomPass(seed, 2, false);
+        ToneSettings tone;
+        tone.SnrDb = -13;
+        tone.Seed = seed;
+        qire::synth::BeaconSynth beacon(pass.Text, tone);
+        CwDecoder decoder;
+        std::vector<DecodedSign> signs;
+        Feed(beacon, tone.SampleRate, decoder, signs);
+        decoder.Finish(signs);
+        const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+        EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
+        garbled += score.Garbled;
+        // The fields shown of each frame are sure together: the product of
+        // their confidences is at least the frame bar.
+        const double bar = DecoderSettings{}.FrameConfidenceBar;
+        double together = 1.0;
+        int fieldSigns = -1;  // counts the signs after "QIRE"
+        std::string last;
+        for (const DecodedSign& s : signs) {
+            if (s.Text == "\n") {
+                EXPECT_GE(together, bar * (1 - 1e-12));
+                together = 1.0;
+                fieldSigns = -1;
+            } else if (fieldSigns >= 0 && s.Text != " " && s.Text != "?") {
+                together *= s.Confidence;
+            }
+            if (last == "R" && s.Text == "E")
+                fieldSigns = 0;
+            last = s.Text;
+        }
+    }
+    EXPECT_GT(garbled, 0) << "-13 dB should be below the threshold: the case shows nothing";
+}
+
+// A frame that stops half-way (the satellite set, the receiver was switched)
+// comes out garbled, never with its missing bytes filled in.
+TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
+{
+    const auto pass = qire::synth::RandomPass(21, 1, false);
+    ToneSettings tone;
+    tone.SnrDb = 0;
+    qire::synth::BeaconSynth beacon(pass.Text, tone);
+    ToneSettings quiet = tone;
+    quiet.LeadSeconds = 30;
+    quiet.TailSeconds = 0;
+    quiet.Seed = 77;
+    qire::synth::BeaconSynth noise("", quiet);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    const auto half = static_cast<std::size_t>(beacon.TotalFrames() * 6 / 10);
+    std::vector<float> raw(half);
+    beacon.Render(raw);
+    std::vector<std::complex<float>> samples(raw.begin(), raw.end());
+    decoder.Process(samples, signs);
+    Feed(noise, quiet.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    EXPECT_EQ(score.Whole, 0);
+    EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
+    EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
+}
+
+struct KeyCase {
+    const char* name;
+    const char* text;
+    const char* slots;
+};
+
+class KeysText : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeysText, IntoDotSlots)
+{
+    std::string got;
+    for (bool on : qire::morse::KeyText(GetParam().text))
+        got += on ? '1' : '0';
+    EXPECT_EQ(got, GetParam().slots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, KeysText,
+                         ::testing::Values(KeyCase{"OneLetter", "A", "10111"},
+                                           KeyCase{"LetterGap", "ET", "1000111"},
+                                           KeyCase{"WordGapAnyBlank", "E\nT", "10000000111"},
+                                           KeyCase{"LowerCaseAndUnknown", "e~e", "10001"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

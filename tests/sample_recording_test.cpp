@@ -1,0 +1,52 @@
+// The sample recording in samples/ decodes to the frames it was made from.
+#include "qire/audio/recording_reader.h"
+#include "qire/morse/cw_decoder.h"
+#include "qire/synth/frame_score.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SampleRecording, DecodesEveryFrameWhole)
+{
+    const std::string base = std::string(QIRE_SAMPLES_DIR) + "/pass-2026-12-01";
+    std::ifstream framesFile(base + ".frames");
+    ASSERT_TRUE(framesFile) << "missing " << base << ".frames";
+    std::vector<qire::synth::FrameBytes> sent;
+    for (std::string line; std::getline(framesFile, line);) {
+        std::istringstream words(line.substr(std::min(line.size(), line.find("QIRE") + 4)));
+        if (line.find("QIRE") == std::string::npos)
+            continue;
+        qire::synth::FrameBytes bytes{};
+        for (auto& b : bytes) {
+            std::string hex;
+            words >> hex;
+            b = static_cast<std::uint8_t>(std::stoi(hex, nullptr, 16));
+        }
+        sent.push_back(bytes);
+    }
+    ASSERT_EQ(sent.size(), 3u);
+
+    qire::audio::RecordingReader reader;
+    ASSERT_EQ(reader.Open(base + ".ogg"), qire::audio::ReadError::None);
+    qire::morse::CwDecoder decoder;
+    std::vector<qire::morse::DecodedSign> signs;
+    std::vector<std::complex<float>> block(3000);
+    while (const std::size_t n = reader.Read(block))
+        decoder.Process(std::span(block.data(), n), signs);
+    decoder.Finish(signs);
+    EXPECT_EQ(reader.Error(), qire::audio::ReadError::None);
+    std::string text;
+    for (const auto& s : signs)
+        text += s.Text;
+    const auto score = qire::synth::ScoreText(text, sent);
+    EXPECT_EQ(score.Whole, 3) << text;
+    EXPECT_EQ(score.Wrong, 0);
+}
+
+}  // namespace

@@ -162,6 +162,9 @@ TEST_F(PasteTest, EveryEditLeavesTheLoadOfTheWholeContent)
         {"MendItAgain", 60, 0, "8A "},
         {"JoinTwoLines", 47, 1, ""},
         {"SeparatorMadeByAnEdit", 10, 0, "HI HI"},
+        // A line separator (Shift+Enter) ends a frame within the box's line.
+        {"LineSeparatorWithinALine", 70, 0, "\u2028QIRE 01"},
+        {"TypedAfterTheLineSeparator", 80, 0, "X"},
         {"DeleteEverythingButTheStart", 20, -1, ""},
     };
     for (const Edit& edit : edits) {
@@ -180,7 +183,7 @@ TEST_F(PasteTest, EveryEditLeavesTheLoadOfTheWholeContent)
             cursor.setPosition(std::min(edit.position, end));
             cursor.setPosition(edit.remove < 0 ? end : std::min(edit.position + edit.remove, end),
                                QTextCursor::KeepAnchor);
-            cursor.insertText(QString::fromLatin1(edit.insert));
+            cursor.insertText(QString::fromUtf8(edit.insert));
         }
         const QString content = PasteBox().toPlainText();
         EXPECT_FALSE(content.contains("HI HI") || content.contains("HIHI")) << content.toStdString();

@@ -12,6 +12,7 @@ add_executable(window_tests
   window_settings_test.cpp
   window_picture_test.cpp
   window_about_test.cpp
+  window_owner_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.

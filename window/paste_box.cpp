@@ -15,17 +15,22 @@
 namespace qire {
 namespace {
 
-// The box's text as QTextDocument::toPlainText gives it: paragraph and line
-// separators become line feeds, non-breaking spaces blanks.
+// The box's text as the decoder reads it: the line breaks between the
+// box's lines (paragraph separators) become line feeds; line separators
+// within a line end a line too, as carriage returns, so that counting line
+// feeds counts the box's lines; non-breaking spaces become blanks (as
+// QTextDocument::toPlainText gives them).
 void MakePlain(QString& text)
 {
     for (QChar& c : text) {
         switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+            c = u'\n';
+            break;
         case 0xfdd0:  // beginning of a frame
         case 0xfdd1:  // end of a frame
-        case QChar::ParagraphSeparator:
         case QChar::LineSeparator:
-            c = u'\n';
+            c = u'\r';
             break;
         case QChar::Nbsp:
             c = u' ';
@@ -98,25 +103,28 @@ void PasteBox::DecodeChanges()
 
     // The frames of the lines before the first touched one stay; the rest
     // of the box is decoded again, numbered on from them.
-    const QTextBlock first = doc->findBlock(start);
-    int line = first.blockNumber();
+    int line = doc->findBlock(start).blockNumber();
     const auto kept = std::lower_bound(frameBlocks_.begin(), frameBlocks_.end(), line) - frameBlocks_.begin();
     frameBlocks_.resize(static_cast<std::size_t>(kept));
     load_.DropFrom(kept + 1);
-    FrameBuilder builder(TextKind::Pasted, kept + 1);
+
+    QTextCursor rest(doc);
+    rest.setPosition(start);
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QString restText = rest.selectedText();
+    MakePlain(restText);
+    const QByteArray bytes = restText.toUtf8();
+    // A frame's line: the line feeds before the start of its text.
+    const char* counted = bytes.constData();
     auto add = [&](const Frame& frame) {
+        const char* begin = bytes.constData() + frame.Span.Begin;
+        line += static_cast<int>(std::count(counted, begin, '\n'));
+        counted = begin;
         load_.Add(frame);
         frameBlocks_.push_back(line);
     };
-    for (QTextBlock block = first; block.isValid(); block = block.next(), ++line) {
-        QString lineText = block.text();
-        MakePlain(lineText);
-        const QByteArray bytes = lineText.toUtf8();
-        builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
-        // Every line of the box ends here, so its frames are complete.
-        if (block.next().isValid())
-            builder.Feed("\n", add);
-    }
+    FrameBuilder builder(TextKind::Pasted, kept + 1);
+    builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
     builder.Finish(add);
     owner_.ShowPastedLoad(load_, kept + 1);
 }

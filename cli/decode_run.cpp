@@ -9,6 +9,7 @@
 #include "qire/morse/sign_frames.h"
 #include "qire/output/frame_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>

@@ -2,10 +2,13 @@
 
 #include "qire/cli/options.h"
 #include "qire/decoder/frame_builder.h"
+#include "qire/files/file_result.h"
+#include "qire/files/quoted_name.h"
 #include "qire/output/frame_writer.h"
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #ifndef QIRE_VERSION
@@ -16,6 +19,12 @@ namespace qire::cli {
 namespace {
 
 constexpr std::string_view kProgram = "qire-decode";
+
+// How a message names an input.
+std::string InputName(const std::string& name)
+{
+    return name == "-" ? std::string("standard input") : QuotedName(name);
+}
 
 class DecodeRun {
 public:
@@ -47,7 +56,18 @@ public:
     }
 
 private:
+    // Memory that runs out for one input (a line just under the limit on a
+    // small machine) ends that input only, with a message.
     void DecodeInput(const std::string& name)
+    {
+        try {
+            DecodeInputOrThrow(name);
+        } catch (const std::bad_alloc&) {
+            ReportInputProblem(name, "out of memory");
+        }
+    }
+
+    void DecodeInputOrThrow(const std::string& name)
     {
         std::unique_ptr<ByteSource> file;
         ByteSource* source = &streams_.StandardInput;
@@ -76,6 +96,10 @@ private:
             builder.Feed(std::string_view(chunk_.data(), got.Count), onFrame);
             if (outputFailed_)
                 return;
+            if (builder.Overlong() != 0) {
+                ReportInputProblem(name, FileErrorReason(LineTooLong, builder.Overlong()));
+                return;
+            }
         }
         builder.Finish(onFrame);
     }
@@ -85,7 +109,13 @@ private:
     {
         if (outputFailed_)
             return;
-        writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record});
+        const std::size_t before = out_.size();
+        try {
+            writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record});
+        } catch (const std::bad_alloc&) {
+            out_.resize(before);  // no half row
+            throw;
+        }
         if (out_.size() >= settings_.OutputBufferSize)
             Flush();
     }
@@ -102,13 +132,15 @@ private:
         }
     }
 
-    void ReportInputError(const std::string& name, int error)
+    void ReportInputError(const std::string& name, int error) { ReportInputProblem(name, std::strerror(error)); }
+
+    void ReportInputProblem(const std::string& name, const std::string& problem)
     {
         inputFailed_ = true;
         // What was decoded before goes out first, so that a terminal shows
         // the message after the frames it follows.
         Flush();
-        WriteError(std::string(kProgram) + ": " + name + ": " + std::strerror(error) + "\n");
+        WriteError(std::string(kProgram) + ": " + InputName(name) + ": " + problem + "\n");
     }
 
     void WriteError(const std::string& message)

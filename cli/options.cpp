@@ -68,7 +68,9 @@ reader. Reads each FILE in turn, or standard input when no FILE is given or
 FILE is "-". Lines end at CR LF, CR or LF; frame numbers start at 1 in each
 file. Every line that starts with the frame marker once the callsign and
 keywords are gone is a frame: ok, incomplete (wrong length) or garbled (a byte
-field that is not two hexadecimal digits).
+field that is not two hexadecimal digits). A line may be at most 64 MiB long
+(with --pasted: the text between two separators); a longer one ends its file
+with a message.
 
 Options:
   --format csv     (default) a header line, then one row per frame: file,
@@ -87,8 +89,9 @@ Options:
   --version        print the version and exit.
   --               end of options: every later argument is a file.
 
-Exit status: 0 on success; 1 when a file cannot be read (the other files are
-still decoded) or the output cannot be written; 2 on bad usage.
+Exit status: 0 on success; 1 when a file cannot be read or holds a line over
+the limit (the other files are still decoded) or the output cannot be
+written; 2 on bad usage.
 )";
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -427,7 +428,7 @@ TEST_F(CliFiles, MissingFileAmongReadableOnesIsReportedAndTheOthersDecoded)
     const std::string missing = Path("missing.log");
     const RunResult r = RunCli({kSample, missing, kSample});
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, "qire-decode: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + missing + "': No such file or directory\n");
     EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}, {kSample, kSampleFrames}}));
 }
 
@@ -435,7 +436,7 @@ TEST_F(CliFiles, UnreadableDirectoryIsReportedAndTheNextFileDecoded)
 {
     const RunResult r = RunCli({dir_.string(), kSample});
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, "qire-decode: " + dir_.string() + ": Is a directory\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + dir_.string() + "': Is a directory\n");
     EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}}));
 }
 
@@ -498,12 +499,61 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
 {
     const std::string dashed = Write("--help", "QIRE 01 02\n");
     const RunResult r = RunCli({"--", "--help"});
-    EXPECT_EQ(r.err, "qire-decode: --help: No such file or directory\n");
+    EXPECT_EQ(r.err, "qire-decode: '--help': No such file or directory\n");
     EXPECT_EQ(r.out, kCsvHeader);
 
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
     EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,");
+}
+
+// Standard input that holds a line of 64 MiB and one byte (made as it is
+// read), or that runs out of memory on its first read.
+class LongLineSource final : public ByteSource {
+public:
+    explicit LongLineSource(bool outOfMemory) : outOfMemory_(outOfMemory) {}
+
+    ReadResult Read(char* buffer, std::size_t size) override
+    {
+        if (outOfMemory_)
+            throw std::bad_alloc();
+        std::size_t n = 0;
+        for (; n < size && at_ < kEnd; ++n, ++at_)
+            buffer[n] = at_ < kHead.size() ? kHead[at_] : at_ + 1 == kEnd ? '\n' : 'x';
+        return {n, 0};
+    }
+
+private:
+    static constexpr std::string_view kHead = "QIRE 01\r\nQIRE 02\r\n";
+    static constexpr std::size_t kEnd = kHead.size() + (std::size_t{64} << 20) + 2;
+    bool outOfMemory_;
+    std::size_t at_ = 0;
+};
+
+TEST(CliInputProblems, EndTheirInputWithAMessageAndTheNextFileIsDecoded)
+{
+    struct Case {
+        const char* name;
+        bool outOfMemory;
+        std::string message;
+        int framesBefore;
+    };
+    const Case cases[] = {
+        {"LineOverTheLimit", false, "qire-decode: standard input: line 3 is longer than 64 MiB\n", 2},
+        {"OutOfMemory", true, "qire-decode: standard input: out of memory\n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> args{"-", kSample};
+        LongLineSource input(c.outOfMemory);
+        StringSink out;
+        StringSink err;
+        EXPECT_EQ(RunDecoder(args, {input, out, err}), ExitFailure) << c.name;
+        EXPECT_EQ(err.text, c.message) << c.name;
+        Runs expected{{kSample, kSampleFrames}};
+        if (c.framesBefore > 0)
+            expected.insert(expected.begin(), {"-", c.framesBefore});
+        EXPECT_EQ(FileRuns(out.text), expected) << c.name;
+    }
 }
 
 TEST(CliOutput, WriteFailureEndsTheRunWithStatusOne)

@@ -157,6 +157,28 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
     EXPECT_FALSE(fs::exists(dir_ / "missing.info")) << "no report for a log that cannot be opened";
 }
 
+// A line over 64 MiB (an endless line, a device) fails the load with its
+// line number instead of growing without bound; the last good load stays.
+TEST_F(LogFileTest, LineOverTheLimitFailsTheLoad)
+{
+    LoadGood();
+    const std::string log = (dir_ / "long.txt").string();
+    {
+        std::ofstream out(log, std::ios::binary);
+        out << kFrame1 << "\r\n" << kFrame2 << "\n";
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            out << block;
+        out << "x\r\n" << kFrame2 << "\r\n";
+    }
+    const FileResult result = LoadLogFile(state_, log);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Error, LineTooLong);
+    EXPECT_EQ(result.Line, 3);
+    EXPECT_EQ(FileResultText(result), "Cannot read '" + log + "': line 3 is longer than 64 MiB");
+    ExpectGoodLoadKept();
+}
+
 TEST_F(LogFileTest, LogIsNeverWritten)
 {
     const std::string content = std::string(kFrame1) + "\r\n";

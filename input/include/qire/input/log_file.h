@@ -13,7 +13,9 @@ namespace qire {
 
 // Reads `reader` to its end and adds each frame to `load`. A read that fails
 // part way returns the failure (with `path`); `load` then holds the frames
-// before it, and the line cut off by the failure is not decoded.
+// before it, and the line cut off by the failure is not decoded. A line
+// longer than LongestLine (64 MiB) stops the reading the same way
+// (FileResult::LongLine), so that memory stays bounded.
 FileResult ReadLog(FdReader& reader, const std::string& path, Load& load);
 
 }  // namespace qire

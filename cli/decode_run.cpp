@@ -2,6 +2,7 @@
 
 #include "qire/cli/options.h"
 #include "qire/decoder/frame_builder.h"
+#include "qire/decoder/text_transcoder.h"
 #include "qire/files/file_result.h"
 #include "qire/files/quoted_name.h"
 #include "qire/output/frame_writer.h"
@@ -83,8 +84,20 @@ private:
 
         // Each input is one load: frame numbers start again at 1.
         file_ = name;
+        TextTranscoder text;
         FrameBuilder builder(options_.Pasted ? TextKind::Pasted : TextKind::Log);
         auto onFrame = [this](const Frame& frame) { WriteFrame(frame); };
+        auto feed = [&](std::string_view chunk) { builder.Feed(chunk, onFrame); };
+        // The text was refused or a line ran over the limit: say so.
+        auto stopped = [&] {
+            if (text.NotText())
+                ReportInputProblem(name, FileErrorReason(NotText));
+            else if (builder.Overlong() != 0)
+                ReportInputProblem(name, FileErrorReason(LineTooLong, builder.Overlong()));
+            else
+                return outputFailed_;
+            return true;
+        };
         for (;;) {
             const ReadResult got = source->Read(chunk_.data(), chunk_.size());
             if (got.Error != 0) {
@@ -93,15 +106,13 @@ private:
             }
             if (got.Count == 0)
                 break;
-            builder.Feed(std::string_view(chunk_.data(), got.Count), onFrame);
-            if (outputFailed_)
+            text.Feed(std::string_view(chunk_.data(), got.Count), feed);
+            if (stopped())
                 return;
-            if (builder.Overlong() != 0) {
-                ReportInputProblem(name, FileErrorReason(LineTooLong, builder.Overlong()));
-                return;
-            }
         }
-        builder.Finish(onFrame);
+        text.Finish(feed);
+        if (!stopped())
+            builder.Finish(onFrame);
     }
 
     // No frame is kept once written, so there is no limit on their number.

@@ -70,7 +70,10 @@ file. Every line that starts with the frame marker once the callsign and
 keywords are gone is a frame: ok, incomplete (wrong length) or garbled (a byte
 field that is not two hexadecimal digits). A line may be at most 64 MiB long
 (with --pasted: the text between two separators); a longer one ends its file
-with a message.
+with a message. Text is 8-bit (UTF-8 or any ASCII-based code page); a UTF-8
+byte-order mark is skipped, and UTF-16 with a byte-order mark is read too. A
+file without a mark whose first 1024 bytes are more than a quarter NUL bytes
+is not text: it is refused with a message.
 
 Options:
   --format csv     (default) a header line, then one row per frame: file,
@@ -89,8 +92,8 @@ Options:
   --version        print the version and exit.
   --               end of options: every later argument is a file.
 
-Exit status: 0 on success; 1 when a file cannot be read or holds a line over
-the limit (the other files are still decoded) or the output cannot be
+Exit status: 0 on success; 1 when a file cannot be read, is not text or holds
+a line over the limit (the other files are still decoded) or the output cannot be
 written; 2 on bad usage.
 )";
 }

@@ -12,6 +12,8 @@ std::string FileErrorReason(int error, std::int64_t line)
         return "line " + std::to_string(line) + " is longer than 64 MiB";
     if (error == NotRegularFile)
         return "not a regular file";
+    if (error == NotText)
+        return "does not look like text (many NUL bytes, no byte-order mark)";
     if (error == ContentNotEncoded)
         return "the content could not be encoded";
     return std::strerror(error);

@@ -507,6 +507,74 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
     EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,");
 }
 
+std::string Utf16(std::string_view ascii, bool little)
+{
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) {
+        bytes += little ? c : '\0';
+        bytes += little ? '\0' : c;
+    }
+    return bytes;
+}
+
+struct EncodingCase {
+    const char* name;
+    bool pasted;
+    std::string content;
+    std::vector<std::string> rows;  // "frame,status,text" of each row
+    std::string err;                // with "{file}" for the quoted file name
+
+    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliEncodings : public CliFiles, public testing::WithParamInterface<EncodingCase> {};
+
+// A byte-order mark loses no frame and shifts no number; UTF-16 with a mark
+// is read; bytes that look like no text are refused with a message, exit 1,
+// and the next file is still decoded.
+TEST_P(CliEncodings, FramesOfTheFileThenTheNextFile)
+{
+    const EncodingCase& c = GetParam();
+    const std::string file = Write("encoded.log", c.content);
+    std::vector<std::string> args{file, kSample};
+    if (c.pasted)
+        args.insert(args.begin(), "--pasted");
+    const RunResult r = RunCli(args);
+    std::string err = c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos)
+        err.replace(at, 6, "'" + file + "'");
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, err.empty() ? ExitOk : ExitFailure);
+    std::vector<std::string> rows;
+    for (const std::string& row : Split(r.out, "\r\n")) {
+        if (!row.starts_with(file + ","))
+            continue;
+        std::size_t end = file.size();
+        for (int field = 0; field < 3; ++field)
+            end = row.find(',', end + 1);
+        rows.push_back(row.substr(file.size() + 1, end - file.size() - 1));
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(FileRuns(r.out).back(), std::make_pair(kSample, kSampleFrames));
+}
+
+const std::string kTwoFrames = "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\nQIRE 01\r\n";
+const std::vector<std::string> kTwoRows{"1,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", "2,incomplete,QIRE01"};
+
+const EncodingCase kEncodingCases[] = {
+    {"Utf8Mark", false, "\xEF\xBB\xBF" + kTwoFrames, kTwoRows, ""},
+    {"Utf8MarkPasted", true, "\xEF\xBB\xBFQIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI QIRE 01", kTwoRows, ""},
+    {"Utf16LittleEndian", false, Utf16(kTwoFrames, true), kTwoRows, ""},
+    {"Utf16BigEndianPasted", true, Utf16("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI QIRE 01", false), kTwoRows, ""},
+    {"NulBytes", false, std::string(100000, '\0'), {},
+     "qire-decode: {file}: does not look like text (many NUL bytes, no byte-order mark)\n"},
+    {"Utf16WithoutMark", false, Utf16(kTwoFrames, true).substr(2), {},
+     "qire-decode: {file}: does not look like text (many NUL bytes, no byte-order mark)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CliEncodings, testing::ValuesIn(kEncodingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Standard input that holds a line of 64 MiB and one byte (made as it is
 // read), or that runs out of memory on its first read.
 class LongLineSource final : public ByteSource {

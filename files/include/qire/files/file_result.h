@@ -18,6 +18,9 @@ inline constexpr int ContentNotEncoded = -2;
 // The reason of a read stopped by a line longer than a reader takes (64 MiB
 // for logs); Line says which.
 inline constexpr int LineTooLong = -3;
+// The reason of a read refused because the file looks like no text (NUL
+// bytes without a byte-order mark; see qire/decoder/text_transcoder.h).
+inline constexpr int NotText = -4;
 
 struct FileResult {
     enum class Step { None, Open, Read, Write };

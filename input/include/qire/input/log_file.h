@@ -1,5 +1,7 @@
 // Reading a beacon log: every line decoded with the log separator "HIHI",
-// from an open reader, chunk by chunk, into a load. Opening the file and
+// from an open reader, chunk by chunk, into a load. The bytes go through a
+// TextTranscoder first: a byte-order mark is skipped, UTF-16 with a mark is
+// read as text, and a file that looks like no text is refused (NotText). Opening the file and
 // writing its report are the caller's part (see qire/loading/log_loading.h).
 #pragma once
 

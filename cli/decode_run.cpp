@@ -82,6 +82,13 @@ private:
             source = file.get();
         }
 
+        // Reports of several files: a line names each file before its reports.
+        if (options_.Format == OutputFormat::Report && options_.Files.size() > 1) {
+            if (namedFiles_++ > 0)
+                out_ += "\r\n";
+            out_ += "==> " + InputName(name) + " <==\r\n";
+        }
+
         // Each input is one load: frame numbers start again at 1.
         file_ = name;
         TextTranscoder text;
@@ -167,13 +174,19 @@ private:
     std::vector<char> chunk_;
     std::string out_;
     std::string file_;
+    int namedFiles_ = 0;  // file name lines written so far
     bool inputFailed_ = false;
     bool outputFailed_ = false;
 };
 
-int WriteText(ByteSink& sink, std::string_view text)
+// --help and --version: a failed write is said on standard error.
+int WriteText(const Streams& streams, std::string_view text)
 {
-    return sink.Write(text) == 0 ? ExitOk : ExitFailure;
+    const int error = streams.Output.Write(text);
+    if (error == 0)
+        return ExitOk;
+    (void)streams.Error.Write(std::string(kProgram) + ": write error: " + std::strerror(error) + "\n");
+    return ExitFailure;
 }
 
 }  // namespace
@@ -189,9 +202,9 @@ int RunDecoder(std::span<const std::string_view> args, const Streams& streams, c
     }
     const Options& options = parsed.Value;
     if (options.Help)
-        return WriteText(streams.Output, HelpText());
+        return WriteText(streams, HelpText());
     if (options.Version)
-        return WriteText(streams.Output, std::string(kProgram) + " " + QIRE_VERSION + "\n");
+        return WriteText(streams, std::string(kProgram) + " " + QIRE_VERSION + "\n");
     return DecodeRun(options, streams, settings).Run();
 }
 

@@ -34,7 +34,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
             options.Files.emplace_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
         } else if (arg == "--version") {
             options.Version = true;
@@ -78,19 +78,26 @@ is not text: it is refused with a message.
 Options:
   --format csv     (default) a header line, then one row per frame: file,
                    frame, status, text and the twelve channel values with "."
-                   as decimal point (empty for frames not decoded). UTF-8,
-                   RFC 4180 quoting, every row ended by CR LF.
+                   as decimal point (empty for frames not decoded). UTF-8
+                   (bytes of a text or file name that are not UTF-8 become
+                   U+FFFD, as in JSON), RFC 4180 quoting, every row ended by
+                   CR LF.
   --format report  the frame report of each frame in turn, lines ended by
                    CR LF, with the locale's decimal separator (LC_NUMERIC).
+                   With more than one FILE, a line "==> 'FILE' <==" comes
+                   before the reports of each (after an empty line but for
+                   the first).
   --format json    JSON Lines, one object per frame ended by LF, with the
                    keys file, frame, status, text, values (channel name to
                    number, null when not decoded), satellite_status and
                    fet_status (flag name to text, null when not decoded).
   --pasted         treat the input as pasted text: every "HI HI" and "HIHI"
                    separates frames, also within a line.
-  --help           print this help and exit.
+  -h, --help       print this help and exit.
   --version        print the version and exit.
   --               end of options: every later argument is a file.
+
+File names in messages are quoted as a shell would read them back.
 
 Exit status: 0 on success; 1 when a file cannot be read, is not text or holds
 a line over the limit (the other files are still decoded) or the output cannot be

@@ -390,6 +390,20 @@ TEST(CliReport, UsesTheGivenDecimalSeparator)
     EXPECT_EQ(r.out, expected);
 }
 
+// Several files: a line names each before its reports (an empty line before
+// each but the first); a file that cannot be opened gets no line; one file
+// alone stays exactly its reports (the tests above).
+TEST(CliReport, SeveralFilesEachNamedBeforeItsReports)
+{
+    const std::string sampleReports = RunCli({"--format", "report", kSample}).out;
+    const std::string missing = "/nonexistent/pass 2.log";
+    const RunResult r = RunCli({"--format", "report", kSample, missing, "-"}, "QIRE 01 02\r\n");
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.out, "==> '" + kSample + "' <==\r\n" + sampleReports +
+                         "\r\n==> standard input <==\r\nFrame 1 is incomplete: QIRE0102\r\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + missing + "': No such file or directory\n");
+}
+
 TEST(CliReport, SampleLogHasAReportPerFrame)
 {
     const RunResult r = RunCli({"--format", "report", kSample});
@@ -635,6 +649,31 @@ TEST(CliOutput, WriteFailureEndsTheRunWithStatusOne)
     EXPECT_EQ(err.text, "qire-decode: write error: No space left on device\n");
 }
 
+// --help to a full disk, --version to a closed standard output: the reason
+// on standard error and status 1, not a silent failure.
+TEST(CliOutput, HelpAndVersionWriteFailuresAreReported)
+{
+    struct Case {
+        const char* option;
+        int error;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--help", ENOSPC, "qire-decode: write error: No space left on device\n"},
+        {"-h", ENOSPC, "qire-decode: write error: No space left on device\n"},
+        {"--version", EBADF, "qire-decode: write error: Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> args{c.option};
+        StringSource input("");
+        StringSink out;
+        StringSink err;
+        out.failWith = c.error;
+        EXPECT_EQ(RunDecoder(args, {input, out, err}), ExitFailure) << c.option;
+        EXPECT_EQ(err.text, c.message) << c.option;
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -663,6 +702,7 @@ const std::string kHint = "Try 'qire-decode --help' for more information.\n";
 
 const UsageCase kUsageCases[] = {
     {"Help", {"--help"}, ExitOk, "Usage: qire-decode [--format csv|report|json] [--pasted] [FILE...]\n", ""},
+    {"ShortHelp", {"-h"}, ExitOk, "Usage: qire-decode [--format csv|report|json] [--pasted] [FILE...]\n", ""},
     {"HelpWinsOverFiles", {kSample, "--help"}, ExitOk, "Usage: qire-decode ", ""},
     {"Version", {"--version"}, ExitOk, "qire-decode 1.6\n", ""},
     {"UnknownOption", {"--frobnicate", kSample}, ExitUsage, "", "qire-decode: unknown option '--frobnicate'\n" + kHint},
@@ -919,6 +959,35 @@ const QuotingCase kQuotingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The CSV is UTF-8 as the help says: ill-formed bytes of the text and of the
+// file name become U+FFFD (one per maximal part, as in JSON); valid UTF-8 and
+// everything else stay byte for byte.
+TEST_F(CliFiles, CsvIsUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string line;
+        std::string fileColumn;  // after the directory
+        std::string text;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"ValidUtf8Kept", "caf\xC3\xA9.log", "QIRE \xC2\xB0 \xE2\x82\xAC", "caf\xC3\xA9.log", "QIRE\xC2\xB0\xE2\x82\xAC"},
+        {"StrayBytesInText", "a.log", "QIRE \x80\xFF", "a.log", "QIRE" + fffd + fffd},
+        {"CutSequenceIsOneReplacement", "b.log", "QIRE \xE2\x82" "1", "b.log", "QIRE" + fffd + "1"},
+        {"Latin1FileName", "caf\xE9.log", "QIRE 12", "caf" + fffd + ".log", "QIRE12"},
+        {"ControlBytesKept", "c.log", std::string("QIRE\0\x01\t", 7), "c.log", std::string("QIRE\0\x01\t", 7)},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write(c.fileName, c.line);
+        const RunResult r = RunCli({file});
+        EXPECT_TRUE(IsValidUtf8(r.out)) << c.name;
+        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,")
+            << c.name;
+    }
+}
 
 struct EscapeCase {
     const char* name;

@@ -1,5 +1,6 @@
 // The command line of qire-decode:
 //   qire-decode [--format csv|report|json] [--pasted] [FILE...]
+//   qire-decode -h|--help|--version
 #pragma once
 
 #include "qire/output/frame_writer.h"

@@ -25,6 +25,11 @@ bool LooksLikeAudio(std::span<const unsigned char> head)
         StartsWith(head, 0, "caff") || StartsWith(head, 0, "riff") || StartsWith(head, 0, "ID3"))
         return true;
     // A bare MPEG audio frame: 11 sync bits, a valid layer, bitrate and rate.
+    // FF FE is also the byte-order mark of UTF-16 text (little endian), and
+    // "FF FE Q" reads as a valid MPEG-1 Layer I header: the mark wins, as
+    // such streams are all but extinct and MP3 files are Layer III.
+    if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xFE)
+        return false;
     if (head.size() >= 3 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0) {
         const int version = (head[1] >> 3) & 3;
         const int layer = (head[1] >> 1) & 3;

@@ -7,6 +7,9 @@
 #include "qire/decoder/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/sign_frames.h"
+#include "qire/decoder/text_transcoder.h"
+#include "qire/files/file_result.h"
+#include "qire/files/quoted_name.h"
 #include "qire/output/frame_writer.h"
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <complex>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #ifndef QIRE_VERSION
@@ -26,6 +30,12 @@ namespace {
 constexpr std::string_view kProgram = "qire-decode";
 // A sample this loud (full scale is 1) is taken as clipped.
 constexpr float kClippedLevel = 0.98f;
+
+// How a message names an input.
+std::string InputName(const std::string& name)
+{
+    return name == "-" ? std::string("standard input") : QuotedName(name);
+}
 
 class DecodeRun {
 public:
@@ -58,7 +68,18 @@ public:
     }
 
 private:
+    // Memory that runs out for one input (a line just under the limit on a
+    // small machine) ends that input only, with a message.
     void DecodeInput(const std::string& name)
+    {
+        try {
+            DecodeInputOrThrow(name);
+        } catch (const std::bad_alloc&) {
+            ReportInputProblem(name, "out of memory");
+        }
+    }
+
+    void DecodeInputOrThrow(const std::string& name)
     {
         std::unique_ptr<ByteSource> file;
         ByteSource* source = &streams_.StandardInput;
@@ -72,13 +93,20 @@ private:
             source = file.get();
         }
 
+        // Reports of several files: a line names each file before its reports.
+        if (options_.Format == OutputFormat::Report && options_.Files.size() > 1) {
+            if (namedFiles_++ > 0)
+                out_ += "\r\n";
+            out_ += "==> " + InputName(name) + " <==\r\n";
+        }
+
         // Each input is one load: frame numbers start again at 1.
         file_ = name;
         ReadResult got = source->Read(chunk_.data(), chunk_.size());
         const auto head = std::span(reinterpret_cast<const unsigned char*>(chunk_.data()), got.Count);
         if (got.Error == 0 && (options_.Audio || audio::LooksLikeAudio(head))) {
             if (!file) {
-                ReportProblem(name, "a recording is read from a file, not from standard input");
+                ReportInputProblem(name, "a recording is read from a file, not from standard input");
                 return;
             }
             file.reset();
@@ -86,8 +114,24 @@ private:
             return;
         }
 
+        TextTranscoder text;
         FrameBuilder builder(options_.Pasted ? TextKind::Pasted : TextKind::Log);
         auto onFrame = [this](const Frame& frame) { WriteFrame(frame, nullptr); };
+        auto feed = [&](std::string_view chunk) {
+            if (options_.Format == OutputFormat::Text)
+                AppendOutput(chunk);
+            builder.Feed(chunk, onFrame);
+        };
+        // The text was refused or a line ran over the limit: say so.
+        auto stopped = [&] {
+            if (text.NotText())
+                ReportInputProblem(name, FileErrorReason(NotText));
+            else if (builder.Overlong() != 0)
+                ReportInputProblem(name, FileErrorReason(LineTooLong, builder.Overlong()));
+            else
+                return outputFailed_;
+            return true;
+        };
         for (;;) {
             if (got.Error != 0) {
                 ReportInputError(name, got.Error);
@@ -95,15 +139,14 @@ private:
             }
             if (got.Count == 0)
                 break;
-            const std::string_view text(chunk_.data(), got.Count);
-            if (options_.Format == OutputFormat::Text)
-                AppendOutput(text);
-            builder.Feed(text, onFrame);
-            if (outputFailed_)
+            text.Feed(std::string_view(chunk_.data(), got.Count), feed);
+            if (stopped())
                 return;
             got = source->Read(chunk_.data(), chunk_.size());
         }
-        builder.Finish(onFrame);
+        text.Finish(feed);
+        if (!stopped())
+            builder.Finish(onFrame);
     }
 
     // A recording: its Morse decoded sign by sign, the text decoded as
@@ -114,7 +157,7 @@ private:
         const audio::ReadError opened =
             reader.Open(name, options_.IQ ? audio::ChannelUse::IQ : audio::ChannelUse::Mixed);
         if (opened != audio::ReadError::None) {
-            ReportProblem(name, RecordingErrorText(opened));
+            ReportInputProblem(name, RecordingErrorText(opened));
             return;
         }
         morse::DecoderSettings settings;
@@ -159,11 +202,11 @@ private:
         progress.Done();
 
         if (reader.Error() != audio::ReadError::None)
-            ReportProblem(name, RecordingErrorText(reader.Error()));
+            ReportInputProblem(name, RecordingErrorText(reader.Error()));
         else if (samples == 0 || peak == 0)
-            ReportProblem(name, "the recording is silent");
+            ReportInputProblem(name, "the recording is silent");
         else if (clipped * 100 > samples)
-            ReportProblem(name, std::to_string(clipped * 100 / samples) +
+            ReportInputProblem(name, std::to_string(clipped * 100 / samples) +
                                     " % of the recording is clipped; what could be decoded was");
     }
 
@@ -197,7 +240,13 @@ private:
     {
         if (outputFailed_ || !writer_)
             return;
-        writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record, heard});
+        const std::size_t before = out_.size();
+        try {
+            writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record, heard});
+        } catch (const std::bad_alloc&) {
+            out_.resize(before);  // no half row
+            throw;
+        }
         if (out_.size() >= settings_.OutputBufferSize)
             Flush();
     }
@@ -223,20 +272,15 @@ private:
         }
     }
 
-    void ReportInputError(const std::string& name, int error)
+    void ReportInputError(const std::string& name, int error) { ReportInputProblem(name, std::strerror(error)); }
+
+    void ReportInputProblem(const std::string& name, const std::string& problem)
     {
         inputFailed_ = true;
         // What was decoded before goes out first, so that a terminal shows
         // the message after the frames it follows.
         Flush();
-        WriteError(std::string(kProgram) + ": " + name + ": " + std::strerror(error) + "\n");
-    }
-
-    void ReportProblem(const std::string& name, const std::string& problem)
-    {
-        inputFailed_ = true;
-        Flush();
-        WriteError(std::string(kProgram) + ": " + name + ": " + problem + "\n");
+        WriteError(std::string(kProgram) + ": " + InputName(name) + ": " + problem + "\n");
     }
 
     void WriteError(const std::string& message)
@@ -252,13 +296,19 @@ private:
     std::vector<char> chunk_;
     std::string out_;
     std::string file_;
+    int namedFiles_ = 0;  // file name lines written so far
     bool inputFailed_ = false;
     bool outputFailed_ = false;
 };
 
-int WriteText(ByteSink& sink, std::string_view text)
+// --help and --version: a failed write is said on standard error.
+int WriteText(const Streams& streams, std::string_view text)
 {
-    return sink.Write(text) == 0 ? ExitOk : ExitFailure;
+    const int error = streams.Output.Write(text);
+    if (error == 0)
+        return ExitOk;
+    (void)streams.Error.Write(std::string(kProgram) + ": write error: " + std::strerror(error) + "\n");
+    return ExitFailure;
 }
 
 }  // namespace
@@ -274,9 +324,9 @@ int RunDecoder(std::span<const std::string_view> args, const Streams& streams, c
     }
     const Options& options = parsed.Value;
     if (options.Help)
-        return WriteText(streams.Output, HelpText());
+        return WriteText(streams, HelpText());
     if (options.Version)
-        return WriteText(streams.Output, std::string(kProgram) + " " + QIRE_VERSION + "\n");
+        return WriteText(streams, std::string(kProgram) + " " + QIRE_VERSION + "\n");
     return DecodeRun(options, streams, settings).Run();
 }
 

@@ -2,6 +2,7 @@
 #include "qire/cli/decode_run.h"
 
 #include <clocale>
+#include <new>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -18,5 +19,11 @@ int main(int argc, char** argv)
     qire::cli::FdSource input(STDIN_FILENO, false);
     qire::cli::FdSink output(STDOUT_FILENO);
     qire::cli::FdSink error(STDERR_FILENO);
-    return qire::cli::RunDecoder(args, {input, output, error}, settings);
+    try {
+        return qire::cli::RunDecoder(args, {input, output, error}, settings);
+    } catch (const std::bad_alloc&) {
+        // Each input catches its own; this is memory that ran out around them.
+        (void)error.Write("qire-decode: out of memory\n");
+        return 1;
+    }
 }

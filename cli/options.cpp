@@ -67,7 +67,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
             options.Files.emplace_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
         } else if (arg == "--version") {
             options.Version = true;
@@ -117,15 +117,26 @@ input when no FILE is given or FILE is "-". Lines end at CR LF, CR or LF;
 frame numbers start at 1 in each file. Every line that starts with the frame
 marker once the callsign and keywords are gone is a frame: ok, incomplete
 (wrong length) or garbled (a byte field that is not two hexadecimal digits).
+A line may be at most 64 MiB long (with --pasted: the text between two
+separators); a longer one ends its file with a message. Text is 8-bit (UTF-8
+or any ASCII-based code page); a UTF-8 byte-order mark is skipped, and UTF-16
+with a byte-order mark is read too. A file without a mark whose first 1024
+bytes are more than a quarter NUL bytes is not text: it is refused with a
+message.
 
 Options:
   --format csv     (default) a header line, then one row per frame: file,
                    frame, status, text, the twelve channel values with "."
-                   as decimal point (empty for frames not decoded), and
-                   where a frame from a recording was heard (see --audio). UTF-8,
-                   RFC 4180 quoting, every row ended by CR LF.
+                   as decimal point (empty for frames not decoded), and where
+                   a frame from a recording was heard (see --audio). UTF-8
+                   (bytes of a text or file name that are not UTF-8 become
+                   U+FFFD, as in JSON), RFC 4180 quoting, every row ended by
+                   CR LF.
   --format report  the frame report of each frame in turn, lines ended by
                    CR LF, with the locale's decimal separator (LC_NUMERIC).
+                   With more than one FILE, a line "==> 'FILE' <==" comes
+                   before the reports of each (after an empty line but for
+                   the first).
   --format json    JSON Lines, one object per frame ended by LF, with the
                    keys file, frame, status, text, values (channel name to
                    number, null when not decoded), satellite_status and
@@ -145,12 +156,15 @@ Options:
                    programs record): the tone is searched over its band.
   --pitch HZ       the beacon's tone, instead of searching 200 to 2500 Hz.
   --wpm N          its speed in words per minute, instead of measuring it.
-  --help           print this help and exit.
+  -h, --help       print this help and exit.
   --version        print the version and exit.
   --               end of options: every later argument is a file.
 
-Exit status: 0 on success; 1 when a file cannot be read (the other files are
-still decoded) or the output cannot be written; 2 on bad usage.
+File names in messages are quoted as a shell would read them back.
+
+Exit status: 0 on success; 1 when a file cannot be read, is not text or holds
+a line over the limit (the other files are still decoded) or the output cannot be
+written; 2 on bad usage.
 )";
 }
 

@@ -1,7 +1,13 @@
 // The report of whatever a line decodes to: 22 lines ended by CR LF for a
-// decoded frame, one line otherwise.
+// decoded frame, one line otherwise. The CSV row of the frame, with the whole
+// input as its file name, is UTF-8 (made valid again it is unchanged), and
+// valid UTF-8 passes unchanged; the file name quoted for a message holds no
+// control byte.
 #include "qire/decoder/beacon_line.h"
+#include "qire/files/quoted_name.h"
+#include "qire/output/csv_writer.h"
 #include "qire/output/frame_report.h"
+#include "qire/output/utf8_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,5 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t expected = kind == LineKind::Decoded ? 22 : 1;
     if (lines != expected || report.size() < 2 || report.compare(report.size() - 2, 2, "\r\n") != 0)
         std::abort();
+
+    const std::string_view name(reinterpret_cast<const char*>(data), size);
+    CsvWriter csv(channels);
+    std::string row;
+    csv.Write(row, FrameRow{name, 1, record});
+    std::string again;
+    AppendValidUtf8(again, row);
+    if (again != row)
+        std::abort();
+    std::string valid;
+    AppendValidUtf8(valid, name);
+    std::string validAgain;
+    AppendValidUtf8(validAgain, valid);
+    if (validAgain != valid)
+        std::abort();
+    for (const char c : QuotedName(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            std::abort();
+    }
     return 0;
 }

@@ -1,11 +1,14 @@
 // A log file on disk through LoadLogFile (open, provisional report, read). The first byte picks the log's name
 // (one of them is a ".info" name, whose report must go elsewhere) and whether
 // the report is blocked by a directory of its name; the rest is the log.
-// Besides not crashing: the count equals the number of marker lines, each
-// kept record is what its line decodes to, the log is never written, and a
-// load that fails leaves the last good load as it was.
+// Besides not crashing: the log's bytes read as text (byte-order marks,
+// UTF-16) give its lines; bytes that look like no text fail the load; the
+// count equals the number of marker lines, each kept record is what its line
+// decodes to, the log is never written, and a load that fails leaves the
+// last good load as it was.
 #include "qire/decoder/beacon_line.h"
 #include "qire/decoder/line_splitter.h"
+#include "qire/decoder/text_transcoder.h"
 #include "qire/loading/log_loading.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
@@ -107,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    std::string text;
+    const bool isText = TranscodeText(content, [&](std::string_view t) { text += t; }) !=
+                        TextTranscoder::Encoding::NotText;
+    if (!isText) {
+        if (result || result.Error != NotText || !SameLoad(state, previous))
+            std::abort();
+        return 0;
+    }
     if (!result || state.ReportPath != report || ReadAll(report) != ProvisionalReportHeader())
         std::abort();
 
@@ -114,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t markers = 0;
     FrameRecord expected;
     bool recordsAgree = true;
-    ForEachLine(content, [&](std::string_view line) {
+    ForEachLine(text, [&](std::string_view line) {
         if (DecodeLine(line, LogSeparatorWord, expected) == LineKind::NotAFrame)
             return;
         ++markers;

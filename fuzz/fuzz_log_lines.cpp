@@ -2,9 +2,12 @@
 // gives the same lines as the whole-text splitter, the frame builder fed the
 // same chunks gives one frame per marker line with that line's record and
 // span, and the frame count of a load equals the number of marker lines.
+// The text transcoder fed the same chunks gives the same text (and verdict)
+// as the whole bytes at once.
 #include "qire/decoder/beacon_line.h"
 #include "qire/decoder/frame_builder.h"
 #include "qire/decoder/line_splitter.h"
+#include "qire/decoder/text_transcoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t chunk = data[0] % 16 + 1;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    std::string transcoded;
+    const auto found = TranscodeText(text, [&](std::string_view t) { transcoded += t; });
+    std::string transcodedInChunks;
+    TextTranscoder transcoder;
+    auto append = [&](std::string_view t) { transcodedInChunks += t; };
+    for (std::size_t at = 0; at < text.size(); at += chunk)
+        transcoder.Feed(text.substr(at, chunk), append);
+    transcoder.Finish(append);
+    if (transcoder.Found() != found || transcodedInChunks != transcoded ||
+        (found == TextTranscoder::Encoding::NotText && !transcoded.empty()) ||
+        (found == TextTranscoder::Encoding::Bytes && transcoded != text))
+        std::abort();
 
     std::vector<std::string> whole;
     ForEachLine(text, [&](std::string_view line) { whole.emplace_back(line); });

@@ -2,10 +2,13 @@
 // first byte: the same frames (numbers, records, text spans) as the whole
 // text fed at once, and the same as the plain rule written out below
 // (every "HI HI", then every "HIHI", becomes a line break; each line is
-// decoded with "HI HI").
+// decoded with "HI HI"). With a small line limit (from the first byte as
+// well), pasted and log text stop at the same frame and line whole and in
+// chunks, and the frames before are the first frames of the unlimited run.
 #include "qire/decoder/frame_builder.h"
 #include "qire/decoder/line_splitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -60,6 +63,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     builder.Finish(add);
     if (whole != chunked)
         std::abort();
+
+    for (const TextKind kind : {TextKind::Pasted, TextKind::Log}) {
+        const std::size_t limit = (data[0] >> 4) + 4;
+        std::vector<Seen> unlimited, limitedWhole, limitedChunked;
+        auto into = [](std::vector<Seen>& seen) {
+            return [&seen](const Frame& f) {
+                seen.push_back({f.Number, f.Record.State, f.Record.Text, f.Span.Begin, f.Span.End});
+            };
+        };
+        BuildFrames(text, kind, into(unlimited));
+        FrameBuilder whole(kind, 1, limit);
+        whole.Feed(text, into(limitedWhole));
+        whole.Finish(into(limitedWhole));
+        FrameBuilder chunked(kind, 1, limit);
+        for (std::size_t at = 0; at < text.size(); at += chunk)
+            chunked.Feed(text.substr(at, chunk), into(limitedChunked));
+        chunked.Finish(into(limitedChunked));
+        if (limitedWhole != limitedChunked || whole.Overlong() != chunked.Overlong())
+            std::abort();
+        if (limitedWhole.size() > unlimited.size() ||
+            !std::equal(limitedWhole.begin(), limitedWhole.end(), unlimited.begin()) ||
+            (whole.Overlong() == 0 && limitedWhole != unlimited))
+            std::abort();
+    }
 
     // The plain rule: frames in the same order with the same records, and
     // each span holds exactly the piece's text.

@@ -1,6 +1,7 @@
 #include "qire/input/config_file.h"
 
 #include "qire/decoder/line_splitter.h"
+#include "qire/decoder/text_transcoder.h"
 #include "qire/files/fd_reader.h"
 
 namespace qire {
@@ -10,12 +11,15 @@ namespace {
 // whole would only let a broken file use up memory.
 constexpr std::size_t kLongestLine = 64 * 1024;
 
+// Blanks and tabs around a key or value are layout, not part of it (a path
+// that really ends in a blank cannot be set; no picture folder needs one).
 std::string_view TrimBlanks(std::string_view text)
 {
-    const auto first = text.find_first_not_of(' ');
+    constexpr std::string_view kBlanks = " \t";
+    const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return {};
-    const auto last = text.find_last_not_of(' ');
+    const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
@@ -53,7 +57,10 @@ void ApplyLine(std::string_view line, ConfigSettings& settings)
 
 void ApplyConfigText(std::string_view content, ConfigSettings& settings)
 {
-    ForEachLine(content, [&](std::string_view line) { ApplyLine(line, settings); });
+    // The transcoder hands on one text (all of it) or nothing.
+    TranscodeText(content, [&](std::string_view text) {
+        ForEachLine(text, [&](std::string_view line) { ApplyLine(line, settings); });
+    });
 }
 
 void ReadConfig(const std::string& path, ConfigSettings& settings)
@@ -63,6 +70,7 @@ void ReadConfig(const std::string& path, ConfigSettings& settings)
     if (!opened)
         return;
 
+    TextTranscoder text;
     LineSplitter splitter;
     bool overlong = false;  // the current line passed kLongestLine: skip it
     auto apply = [&](std::string_view line) {
@@ -70,15 +78,17 @@ void ReadConfig(const std::string& path, ConfigSettings& settings)
             ApplyLine(line, settings);
         overlong = false;
     };
-    // A read failure ends the reading; what was applied stays.
-    char buffer[64 * 1024];
-    reader.ForEachChunk(buffer, sizeof buffer, [&](std::string_view chunk) {
+    auto split = [&](std::string_view chunk) {
         splitter.Feed(chunk, apply);
         if (splitter.PendingSize() > kLongestLine) {
             overlong = true;
             splitter.DropPending();
         }
-    });
+    };
+    // A read failure ends the reading; what was applied stays.
+    char buffer[64 * 1024];
+    reader.ForEachChunk(buffer, sizeof buffer, [&](std::string_view chunk) { text.Feed(chunk, split); });
+    text.Finish(split);
     splitter.Finish(apply);
 }
 

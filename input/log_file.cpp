@@ -1,16 +1,34 @@
 #include "qire/input/log_file.h"
 
+#include "qire/decoder/text_transcoder.h"
+
 namespace qire {
 
 FileResult ReadLog(FdReader& reader, const std::string& path, Load& load)
 {
+    TextTranscoder text;
     FrameBuilder builder(TextKind::Log, load.FrameCount() + 1);
     auto add = [&](const Frame& frame) { load.Add(frame); };
+    auto feed = [&](std::string_view chunk) { builder.Feed(chunk, add); };
+    auto stopped = [&] {
+        if (text.NotText())
+            return FileResult::Failure(FileResult::Step::Read, NotText, path);
+        if (builder.Overlong() != 0)
+            return FileResult::LongLine(path, builder.Overlong());
+        return FileResult{};
+    };
     static thread_local char buffer[64 * 1024];
-    const int error =
-        reader.ForEachChunk(buffer, sizeof buffer, [&](std::string_view chunk) { builder.Feed(chunk, add); });
-    if (error != 0)
-        return FileResult::Failure(FileResult::Step::Read, error, path);
+    FdReader::Chunk got;
+    while ((got = reader.Read(buffer, sizeof buffer)).Count > 0) {
+        text.Feed(std::string_view(buffer, got.Count), feed);
+        if (FileResult result = stopped(); !result)
+            return result;
+    }
+    if (got.Error != 0)
+        return FileResult::Failure(FileResult::Step::Read, got.Error, path);
+    text.Finish(feed);
+    if (FileResult result = stopped(); !result)
+        return result;
     builder.Finish(add);
     return {};
 }

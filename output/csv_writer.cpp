@@ -1,5 +1,7 @@
 #include "qire/output/csv_writer.h"
 
+#include "qire/output/utf8_text.h"
+
 namespace qire {
 namespace {
 
@@ -11,8 +13,17 @@ void AppendCsvField(std::string& out, std::string_view field)
 {
     // A plain loop: find_first_of calls memchr once for every character.
     bool quote = false;
-    for (char c : field)
+    bool ascii = true;
+    for (char c : field) {
         quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    // Bytes that are not UTF-8 become U+FFFD, as in JSON: the output is UTF-8.
+    std::string valid;
+    if (!ascii) {
+        AppendValidUtf8(valid, field);
+        field = valid;
+    }
     if (!quote) {
         out += field;
         return;

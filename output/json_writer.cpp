@@ -2,54 +2,12 @@
 
 #include "qire/decoder/status_words.h"
 #include "qire/decoder/value_text.h"
+#include "qire/output/utf8_text.h"
 
 #include <cmath>
 
 namespace qire {
 namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
-// it is ill-formed; `maximalPart` is then the number of bytes to replace by
-// one U+FFFD (the longest start of a sequence that could still have been valid).
-std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t& maximalPart)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;  // no overlong forms
-        else if (lead == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        maximalPart = 1;
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char lowHere = i == 1 ? low : 0x80;
-        const unsigned char highHere = i == 1 ? high : 0xBF;
-        if (i >= bytes.size() || byte(i) < lowHere || byte(i) > highHere) {
-            maximalPart = i;
-            return 0;
-        }
-    }
-    return length;
-}
 
 std::string_view Trimmed(std::string_view label)
 {
@@ -95,7 +53,7 @@ void AppendJsonString(std::string& out, std::string_view bytes)
             std::size_t maximalPart = 0;
             used = Utf8SequenceLength(bytes, maximalPart);
             if (used == 0) {
-                out += kReplacementCharacter;
+                out += ReplacementCharacter;
                 used = maximalPart;
             } else {
                 out += bytes.substr(0, used);

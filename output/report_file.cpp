@@ -17,12 +17,16 @@ FileResult Failure(const std::string& path, int error)
 }
 
 // Opens a new file beside `path` that no one else has, with the permissions
-// an ordinary new file gets (the umask applies).
+// an ordinary new file gets (the umask applies). Its name has a short fixed
+// pattern, ".qire-PID-N.tmp" in the same directory, so that it fits the
+// file system's limit on a name whatever the length of the report's name
+// (up to 255 bytes); O_EXCL and the next number settle a clash.
 int CreateTemporaryBeside(const std::string& path, std::string& tempPath)
 {
     static std::atomic<unsigned> counter{0};
+    const std::string directory = path.substr(0, path.find_last_of('/') + 1);  // "" or ending in '/'
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        tempPath = directory + ".qire-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

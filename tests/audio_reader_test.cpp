@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"BeaconLog", "DE QX0TLM QIRE 89 CF AD", false},
                       ContentCase{"RiffNotWave", Bytes("RIFF\0\0\0\0AVI LIST"), false},
                       ContentCase{"Empty", "", false},
-                      ContentCase{"ByteOrderMarkText", "\xEF\xBB\xBFQIRE 00", false}),
+                      ContentCase{"ByteOrderMarkText", "\xEF\xBB\xBFQIRE 00", false},
+                      ContentCase{"Utf16LittleEndianText", Bytes("\xFF\xFEQ\0I\0R\0E\0"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -393,6 +394,20 @@ TEST(CliReport, UsesTheGivenDecimalSeparator)
     EXPECT_EQ(r.out, expected);
 }
 
+// Several files: a line names each before its reports (an empty line before
+// each but the first); a file that cannot be opened gets no line; one file
+// alone stays exactly its reports (the tests above).
+TEST(CliReport, SeveralFilesEachNamedBeforeItsReports)
+{
+    const std::string sampleReports = RunCli({"--format", "report", kSample}).out;
+    const std::string missing = "/nonexistent/pass 2.log";
+    const RunResult r = RunCli({"--format", "report", kSample, missing, "-"}, "QIRE 01 02\r\n");
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.out, "==> '" + kSample + "' <==\r\n" + sampleReports +
+                         "\r\n==> standard input <==\r\nFrame 1 is incomplete: QIRE0102\r\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + missing + "': No such file or directory\n");
+}
+
 TEST(CliReport, SampleLogHasAReportPerFrame)
 {
     const RunResult r = RunCli({"--format", "report", kSample});
@@ -431,7 +446,7 @@ TEST_F(CliFiles, MissingFileAmongReadableOnesIsReportedAndTheOthersDecoded)
     const std::string missing = Path("missing.log");
     const RunResult r = RunCli({kSample, missing, kSample});
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, "qire-decode: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + missing + "': No such file or directory\n");
     EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}, {kSample, kSampleFrames}}));
 }
 
@@ -439,7 +454,7 @@ TEST_F(CliFiles, UnreadableDirectoryIsReportedAndTheNextFileDecoded)
 {
     const RunResult r = RunCli({dir_.string(), kSample});
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, "qire-decode: " + dir_.string() + ": Is a directory\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + dir_.string() + "': Is a directory\n");
     EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}}));
 }
 
@@ -502,12 +517,129 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
 {
     const std::string dashed = Write("--help", "QIRE 01 02\n");
     const RunResult r = RunCli({"--", "--help"});
-    EXPECT_EQ(r.err, "qire-decode: --help: No such file or directory\n");
+    EXPECT_EQ(r.err, "qire-decode: '--help': No such file or directory\n");
     EXPECT_EQ(r.out, kCsvHeader);
 
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
     EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,");
+}
+
+std::string Utf16(std::string_view ascii, bool little)
+{
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) {
+        bytes += little ? c : '\0';
+        bytes += little ? '\0' : c;
+    }
+    return bytes;
+}
+
+struct EncodingCase {
+    const char* name;
+    bool pasted;
+    std::string content;
+    std::vector<std::string> rows;  // "frame,status,text" of each row
+    std::string err;                // with "{file}" for the quoted file name
+
+    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliEncodings : public CliFiles, public testing::WithParamInterface<EncodingCase> {};
+
+// A byte-order mark loses no frame and shifts no number; UTF-16 with a mark
+// is read; bytes that look like no text are refused with a message, exit 1,
+// and the next file is still decoded.
+TEST_P(CliEncodings, FramesOfTheFileThenTheNextFile)
+{
+    const EncodingCase& c = GetParam();
+    const std::string file = Write("encoded.log", c.content);
+    std::vector<std::string> args{file, kSample};
+    if (c.pasted)
+        args.insert(args.begin(), "--pasted");
+    const RunResult r = RunCli(args);
+    std::string err = c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos)
+        err.replace(at, 6, "'" + file + "'");
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, err.empty() ? ExitOk : ExitFailure);
+    std::vector<std::string> rows;
+    for (const std::string& row : Split(r.out, "\r\n")) {
+        if (!row.starts_with(file + ","))
+            continue;
+        std::size_t end = file.size();
+        for (int field = 0; field < 3; ++field)
+            end = row.find(',', end + 1);
+        rows.push_back(row.substr(file.size() + 1, end - file.size() - 1));
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(FileRuns(r.out).back(), std::make_pair(kSample, kSampleFrames));
+}
+
+const std::string kTwoFrames = "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\nQIRE 01\r\n";
+const std::vector<std::string> kTwoRows{"1,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", "2,incomplete,QIRE01"};
+
+const EncodingCase kEncodingCases[] = {
+    {"Utf8Mark", false, "\xEF\xBB\xBF" + kTwoFrames, kTwoRows, ""},
+    {"Utf8MarkPasted", true, "\xEF\xBB\xBFQIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI QIRE 01", kTwoRows, ""},
+    {"Utf16LittleEndian", false, Utf16(kTwoFrames, true), kTwoRows, ""},
+    {"Utf16BigEndianPasted", true, Utf16("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI QIRE 01", false), kTwoRows, ""},
+    {"NulBytes", false, std::string(100000, '\0'), {},
+     "qire-decode: {file}: does not look like text (many NUL bytes, no byte-order mark)\n"},
+    {"Utf16WithoutMark", false, Utf16(kTwoFrames, true).substr(2), {},
+     "qire-decode: {file}: does not look like text (many NUL bytes, no byte-order mark)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CliEncodings, testing::ValuesIn(kEncodingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input that holds a line of 64 MiB and one byte (made as it is
+// read), or that runs out of memory on its first read.
+class LongLineSource final : public ByteSource {
+public:
+    explicit LongLineSource(bool outOfMemory) : outOfMemory_(outOfMemory) {}
+
+    ReadResult Read(char* buffer, std::size_t size) override
+    {
+        if (outOfMemory_)
+            throw std::bad_alloc();
+        std::size_t n = 0;
+        for (; n < size && at_ < kEnd; ++n, ++at_)
+            buffer[n] = at_ < kHead.size() ? kHead[at_] : at_ + 1 == kEnd ? '\n' : 'x';
+        return {n, 0};
+    }
+
+private:
+    static constexpr std::string_view kHead = "QIRE 01\r\nQIRE 02\r\n";
+    static constexpr std::size_t kEnd = kHead.size() + (std::size_t{64} << 20) + 2;
+    bool outOfMemory_;
+    std::size_t at_ = 0;
+};
+
+TEST(CliInputProblems, EndTheirInputWithAMessageAndTheNextFileIsDecoded)
+{
+    struct Case {
+        const char* name;
+        bool outOfMemory;
+        std::string message;
+        int framesBefore;
+    };
+    const Case cases[] = {
+        {"LineOverTheLimit", false, "qire-decode: standard input: line 3 is longer than 64 MiB\n", 2},
+        {"OutOfMemory", true, "qire-decode: standard input: out of memory\n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> args{"-", kSample};
+        LongLineSource input(c.outOfMemory);
+        StringSink out;
+        StringSink err;
+        EXPECT_EQ(RunDecoder(args, {input, out, err}), ExitFailure) << c.name;
+        EXPECT_EQ(err.text, c.message) << c.name;
+        Runs expected{{kSample, kSampleFrames}};
+        if (c.framesBefore > 0)
+            expected.insert(expected.begin(), {"-", c.framesBefore});
+        EXPECT_EQ(FileRuns(out.text), expected) << c.name;
+    }
 }
 
 TEST(CliOutput, WriteFailureEndsTheRunWithStatusOne)
@@ -519,6 +651,31 @@ TEST(CliOutput, WriteFailureEndsTheRunWithStatusOne)
     out.failWith = ENOSPC;
     EXPECT_EQ(RunDecoder(args, {input, out, err}), ExitFailure);
     EXPECT_EQ(err.text, "qire-decode: write error: No space left on device\n");
+}
+
+// --help to a full disk, --version to a closed standard output: the reason
+// on standard error and status 1, not a silent failure.
+TEST(CliOutput, HelpAndVersionWriteFailuresAreReported)
+{
+    struct Case {
+        const char* option;
+        int error;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--help", ENOSPC, "qire-decode: write error: No space left on device\n"},
+        {"-h", ENOSPC, "qire-decode: write error: No space left on device\n"},
+        {"--version", EBADF, "qire-decode: write error: Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> args{c.option};
+        StringSource input("");
+        StringSink out;
+        StringSink err;
+        out.failWith = c.error;
+        EXPECT_EQ(RunDecoder(args, {input, out, err}), ExitFailure) << c.option;
+        EXPECT_EQ(err.text, c.message) << c.option;
+    }
 }
 
 struct UsageCase {
@@ -549,6 +706,7 @@ const std::string kHint = "Try 'qire-decode --help' for more information.\n";
 
 const UsageCase kUsageCases[] = {
     {"Help", {"--help"}, ExitOk, "Usage: qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]\n", ""},
+    {"ShortHelp", {"-h"}, ExitOk, "Usage: qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]\n", ""},
     {"HelpWinsOverFiles", {kSample, "--help"}, ExitOk, "Usage: qire-decode ", ""},
     {"Version", {"--version"}, ExitOk, "qire-decode 1.6\n", ""},
     {"UnknownOption", {"--frobnicate", kSample}, ExitUsage, "", "qire-decode: unknown option '--frobnicate'\n" + kHint},
@@ -806,6 +964,35 @@ const QuotingCase kQuotingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The CSV is UTF-8 as the help says: ill-formed bytes of the text and of the
+// file name become U+FFFD (one per maximal part, as in JSON); valid UTF-8 and
+// everything else stay byte for byte.
+TEST_F(CliFiles, CsvIsUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string line;
+        std::string fileColumn;  // after the directory
+        std::string text;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"ValidUtf8Kept", "caf\xC3\xA9.log", "QIRE \xC2\xB0 \xE2\x82\xAC", "caf\xC3\xA9.log", "QIRE\xC2\xB0\xE2\x82\xAC"},
+        {"StrayBytesInText", "a.log", "QIRE \x80\xFF", "a.log", "QIRE" + fffd + fffd},
+        {"CutSequenceIsOneReplacement", "b.log", "QIRE \xE2\x82" "1", "b.log", "QIRE" + fffd + "1"},
+        {"Latin1FileName", "caf\xE9.log", "QIRE 12", "caf" + fffd + ".log", "QIRE12"},
+        {"ControlBytesKept", "c.log", std::string("QIRE\0\x01\t", 7), "c.log", std::string("QIRE\0\x01\t", 7)},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write(c.fileName, c.line);
+        const RunResult r = RunCli({file});
+        EXPECT_TRUE(IsValidUtf8(r.out)) << c.name;
+        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,")
+            << c.name;
+    }
+}
+
 struct EscapeCase {
     const char* name;
     std::string line;
@@ -951,7 +1138,7 @@ struct BadRecording {
     const char* name;
     std::string bytes;
     bool forceAudio;
-    std::string message;  // after "qire-decode: FILE: "
+    std::string message;  // after "qire-decode: 'FILE': "
 };
 
 class CliBadRecording : public CliRecording, public testing::WithParamInterface<BadRecording> {};
@@ -967,7 +1154,7 @@ TEST_P(CliBadRecording, ReportedAndTheNextFileDecoded)
         args.insert(args.begin(), "--audio");
     const RunResult r = RunCli(args);
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, "qire-decode: " + bad + ": " + c.message + "\n");
+    EXPECT_EQ(r.err, "qire-decode: '" + bad + "': " + c.message + "\n");
     EXPECT_EQ(FileRuns(r.out), (std::vector<std::pair<std::string, int>>{{next, c.forceAudio ? 2 : kSampleFrames}}));
 }
 
@@ -999,7 +1186,7 @@ TEST_F(CliRecording, RecordingOnStandardInputIsRefused)
 {
     const RunResult r = RunCli({}, ReadFile(Beacon()));
     EXPECT_EQ(r.status, ExitFailure);
-    EXPECT_EQ(r.err, "qire-decode: -: a recording is read from a file, not from standard input\n");
+    EXPECT_EQ(r.err, "qire-decode: standard input: a recording is read from a file, not from standard input\n");
 }
 
 }  // namespace recording

@@ -9,15 +9,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace qire {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct ConfigCase {
     const char* name;
-    const char* content;
+    std::string content;
     const char* imagePath;  // expected; the default is "/prog/"
     bool showButton;
 };
@@ -44,9 +46,14 @@ const ConfigCase kConfigCases[] = {
     {"UnknownKeyIgnored", "COLOUR=red\r\n", "/prog/", true},
     {"LastOccurrenceWins", "SCREENSHOT=NO\r\nIMAGE_PATH=/a/\r\nSCREENSHOT=YES\r\nIMAGE_PATH=/b/\r\n", "/b/", true},
     {"ValueAfterFirstEquals", "IMAGE_PATH = /a=b/ \r\n", "/a=b/", true},
+    {"TrailingTabNotInImagePath", "IMAGE_PATH=/pics\t\r\n", "/pics/", true},
+    {"BlanksAndTabsAroundKeyAndValue", "\t IMAGE_PATH \t= \t/my pics/ \t \r\nSCREENSHOT=NO\t", "/my pics/", false},
     {"CrOnlyAndLfOnlyLines", "SCREENSHOT=NO\rIMAGE_PATH=/cr/\nSCREENSHOT=YES", "/cr/", true},
     {"BlankBeforeHashIsNoComment", " # =x\r\n", "/prog/", true},
     {"EmptyFile", "", "/prog/", true},
+    {"Utf8MarkKeepsTheFirstLine", "\xEF\xBB\xBFSCREENSHOT=NO\r\n", "/prog/", false},
+    {"Utf16LittleEndianWithMark", "\xFF\xFES\0C\0R\0E\0E\0N\0S\0H\0O\0T\0=\0N\0O\0"s, "/prog/", false},
+    {"NoTextChangesNothing", "SCREENSHOT=NO\0\0\0\0\0\0\0\0\0\0"s, "/prog/", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, ConfigTextTest, testing::ValuesIn(kConfigCases),
@@ -63,6 +70,13 @@ TEST_F(ConfigFileTest, ReadsTheFile)
     ReadConfig((dir_ / "conf.ini").string(), settings_);
     EXPECT_EQ(settings_.ImagePath, "/pics/");
     EXPECT_FALSE(settings_.ShowPictureButton);
+}
+
+TEST_F(ConfigFileTest, MarkedFileKeepsItsFirstLine)
+{
+    std::ofstream(dir_ / "conf.ini", std::ios::binary) << "\xEF\xBB\xBFIMAGE_PATH=/pics\r\n";
+    ReadConfig((dir_ / "conf.ini").string(), settings_);
+    EXPECT_EQ(settings_.ImagePath, "/pics/");
 }
 
 // A fifo with no writer would block a blocking open for ever: it is not

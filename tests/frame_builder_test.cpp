@@ -75,6 +75,53 @@ const PieceCase kPieceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, FramePiecesTest, testing::ValuesIn(kPieceCases),
                          [](const testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.name); });
 
+struct LongLineCase {
+    const char* name;
+    TextKind kind;
+    const char* text;
+    Pieces pieces;         // the frames before the builder stopped
+    std::int64_t overlong;  // the line it stopped at, 0: none
+};
+
+class LongLineTest : public testing::TestWithParam<LongLineCase> {};
+
+// With a limit of 8 bytes: a piece over it stops the builder at the same
+// frame and line whatever the chunk sizes; a piece of exactly 8 is taken, and
+// a pasted line may be longer than the limit as long as its parts are not.
+TEST_P(LongLineTest, StopsAtTheSameLineInEveryChunkSize)
+{
+    const LongLineCase& c = GetParam();
+    const std::string_view text = c.text;
+    for (std::size_t size = 1; size <= text.size() + 1; ++size) {
+        Pieces pieces;
+        FrameBuilder builder(c.kind, 1, 8);
+        auto add = [&](const Frame& frame) {
+            pieces.emplace_back(text.substr(frame.Span.Begin, frame.Span.End - frame.Span.Begin));
+        };
+        for (std::size_t at = 0; at < text.size(); at += size)
+            builder.Feed(text.substr(at, size), add);
+        builder.Finish(add);
+        EXPECT_EQ(pieces, c.pieces) << "chunk size " << size;
+        EXPECT_EQ(builder.Overlong(), c.overlong) << "chunk size " << size;
+    }
+}
+
+const LongLineCase kLongLineCases[] = {
+    {"LogLineOverTheLimit", TextKind::Log, "QIRE 1\nQIRE 2 long\nQIRE 3", {"QIRE 1"}, 2},
+    {"LogLineOfExactlyTheLimit", TextKind::Log, "QIRE 123\nQIRE 4", {"QIRE 123", "QIRE 4"}, 0},
+    {"LogLastLineWithoutEnd", TextKind::Log, "QIRE 1\r\n\r\nQIRE 12345", {"QIRE 1"}, 3},
+    {"LogLinesCountedAtEveryLineEnd", TextKind::Log, "\r\n\r\n\n\rQIRE 12345\n", {}, 5},
+    {"PastedLongLineOfShortParts", TextKind::Pasted, "QIRE 1 HI HI QIRE 2 HI HI QIRE 3",
+     {"QIRE 1 ", " QIRE 2 ", " QIRE 3"}, 0},
+    {"PastedPartOverTheLimit", TextKind::Pasted, "QIRE 1\nQIRE 2 HIHI QIRE 345678", {"QIRE 1", "QIRE 2 "}, 2},
+    {"PastedPartOfTheLimitBeforeAJoinedSeparator", TextKind::Pasted, "QIRE 123HIHI QIRE 4",
+     {"QIRE 123", " QIRE 4"}, 0},
+    {"PastedPartOneOverBeforeAJoinedSeparator", TextKind::Pasted, "QIRE 1\r\nQIRE 1234HIHI QIRE 4", {"QIRE 1"}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongLineTest, testing::ValuesIn(kLongLineCases),
+                         [](const testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
+
 // A live source feeds one character at a time: each frame comes out as soon
 // as what follows settles it, not at the end of the text.
 TEST(FrameBuilder, FramesComeOutAsSoonAsTheyAreComplete)

@@ -76,6 +76,33 @@ TEST_F(ReportFileTest, ReplacesTheWholeFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary file left";
 }
 
+// Names are bytes: a report name of up to 255 bytes (the usual limit of one
+// name), in UTF-8 or not, is written, and no temporary file stays beside it.
+TEST_F(ReportFileTest, LongAndNonUtf8NamesAreWritten)
+{
+    struct Case {
+        const char* name;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"Bytes240", std::string(235, 'a') + ".info"},
+        {"Bytes250", std::string(245, 'b') + ".info"},
+        {"Bytes255", std::string(250, 'c') + ".info"},
+        {"Latin1", "caf\xE9.info"},
+        {"Utf8", "caf\xC3\xA9.info"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_.string() + "/" + c.fileName;
+        const FileResult result = WriteFileAtomically(path, "report\r\n");
+        EXPECT_TRUE(result) << c.name << ": " << FileResultText(result);
+        EXPECT_EQ(ReadFile(path), "report\r\n") << c.name;
+        ASSERT_TRUE(WriteFileAtomically(path, "again\r\n")) << c.name;
+        EXPECT_EQ(ReadFile(path), "again\r\n") << c.name;
+        fs::remove(path);
+        EXPECT_TRUE(fs::is_empty(dir_)) << c.name << ": no temporary file left";
+    }
+}
+
 TEST_F(ReportFileTest, FailureNamesTheFileAndReason)
 {
     const fs::path path = dir_ / "missing" / "pass1.info";

@@ -157,6 +157,85 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
     EXPECT_FALSE(fs::exists(dir_ / "missing.info")) << "no report for a log that cannot be opened";
 }
 
+// UTF-16 as a Windows editor saves it: each character's low byte first.
+std::string Utf16Le(std::string_view ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+std::string Utf16Be(std::string_view ascii)
+{
+    std::string bytes = "\xFE\xFF";
+    for (const char c : ascii) {
+        bytes += '\0';
+        bytes += c;
+    }
+    return bytes;
+}
+
+// A byte-order mark neither loses the first frame nor shifts the numbers;
+// UTF-16 with a mark is read as text; NUL-heavy bytes without a mark are
+// refused as no text and the last good load stays.
+TEST_F(LogFileTest, EncodingsOfTheLog)
+{
+    const std::string text = std::string(kFrame1) + "\r\n" + kFrame2 + "\r\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"Utf8Mark", "\xEF\xBB\xBF" + text, true},
+        {"Utf16LittleEndian", Utf16Le(text), true},
+        {"Utf16BigEndian", Utf16Be(text), true},
+        {"Utf16WithoutMark", Utf16Le(text).substr(2), false},
+        {"NulBytes", std::string(4096, '\0'), false},
+    };
+    for (const Case& c : cases) {
+        LoadGood();
+        const std::string log = Write("encoded.txt", c.content);
+        const FileResult result = LoadLogFile(state_, log);
+        if (c.loads) {
+            EXPECT_TRUE(result) << c.name << ": " << FileResultText(result);
+            EXPECT_EQ(state_.FrameCount, 2) << c.name;
+            EXPECT_EQ(state_.FrameStore(1).Text, "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2") << c.name;
+            EXPECT_TRUE(state_.FrameStore(2).Decoded()) << c.name;
+        } else {
+            EXPECT_EQ(result.Error, NotText) << c.name;
+            EXPECT_EQ(FileResultText(result),
+                      "Cannot read '" + log + "': does not look like text (many NUL bytes, no byte-order mark)");
+            ExpectGoodLoadKept();
+        }
+    }
+}
+
+// A line over 64 MiB (an endless line, a device) fails the load with its
+// line number instead of growing without bound; the last good load stays.
+TEST_F(LogFileTest, LineOverTheLimitFailsTheLoad)
+{
+    LoadGood();
+    const std::string log = (dir_ / "long.txt").string();
+    {
+        std::ofstream out(log, std::ios::binary);
+        out << kFrame1 << "\r\n" << kFrame2 << "\n";
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            out << block;
+        out << "x\r\n" << kFrame2 << "\r\n";
+    }
+    const FileResult result = LoadLogFile(state_, log);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Error, LineTooLong);
+    EXPECT_EQ(result.Line, 3);
+    EXPECT_EQ(FileResultText(result), "Cannot read '" + log + "': line 3 is longer than 64 MiB");
+    ExpectGoodLoadKept();
+}
+
 TEST_F(LogFileTest, LogIsNeverWritten)
 {
     const std::string content = std::string(kFrame1) + "\r\n";

@@ -2,6 +2,8 @@
 // receives them, and our own converter end to end.
 #include "qire/window/window_picture.h"
 
+#include "file_size_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -134,6 +136,28 @@ TEST(Converter, MakesTransparentPngWithAtMost256ColoursAndDeletesBmp)
             colours.insert(png.pixel(x, y));
     }
     EXPECT_LE(colours.size(), 256);
+}
+
+// On a full disk (here: the file size limit, which the converter inherits)
+// the converter says why, exits 1, writes no PNG, not even an empty one, and
+// keeps the BMP although it was told to delete it.
+TEST(Converter, FullDiskGivesTheReasonAndKeepsTheBmp)
+{
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath("qire_full.bmp");
+    ASSERT_TRUE(SaveWindowPicture(WindowLikePicture(), bmp));
+
+    QProcess converter;
+    {
+        const test::FileSizeLimit limit;
+        converter.start(QIRE_NCONVERT, ConverterArguments(bmp));
+        ASSERT_TRUE(converter.waitForFinished(30000));
+    }
+    EXPECT_EQ(converter.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(converter.readAllStandardError());
+    EXPECT_TRUE(error.contains("qire_full.png: File too large")) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(bmp));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"qire_full.bmp"}) << "no PNG, no temporary file";
 }
 
 TEST(Converter, UnreadableFileFails)

@@ -31,6 +31,10 @@ QString NativePath(const std::string& path)
 QString FileMessage(const FileResult& result)
 {
     const QString path = NativePath(result.Path);
+    if (result.Error == LineTooLong)
+        return Tr("Cannot read %1: line %2 is longer than 64 MiB").arg(path).arg(result.Line);
+    if (result.Error == NotText)
+        return Tr("Cannot read %1: it does not look like text (many NUL bytes, no byte-order mark)").arg(path);
     switch (result.Failed) {
     case FileResult::Step::None:
         return {};

@@ -3,16 +3,23 @@
 //   nconvert -out png -transpcolor R G B -colors N [-quiet] [-D] FILE
 // reads FILE, makes the colour RGB(R, G, B) transparent, reduces the picture
 // to at most N colours, writes FILE with its extension replaced by ".png",
-// and deletes FILE when given -D.
+// and deletes FILE when given -D. The PNG is made in memory and written all
+// or nothing (a temporary file beside it, renamed over it); when that fails
+// the message gives the system's reason and FILE is kept.
+#include "qire/files/file_result.h"
+#include "qire/output/report_file.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -139,12 +146,19 @@ int main(int argc, char* argv[])
         return Fail("cannot read " + options->file);
 
     const QString target = PngName(options->file);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !Reduce(source, *options).save(&out, "PNG") || !out.commit())
-        return Fail("cannot write " + target + ": " + out.errorString());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Reduce(source, *options).save(&buffer, "PNG"))
+        return Fail("cannot write " + target + ": the picture could not be encoded as PNG");
+    const qire::FileResult written = qire::WriteFileAtomically(
+        QFile::encodeName(target).toStdString(), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    if (!written)
+        return Fail("cannot write " + target + ": " + QString::fromLocal8Bit(qire::FileErrorReason(written.Error)));
 
-    if (options->deleteSource && !QFile::remove(options->file))
-        return Fail("cannot delete " + options->file);
+    QFile sourceFile(options->file);
+    if (options->deleteSource && !sourceFile.remove())
+        return Fail("cannot delete " + options->file + ": " + sourceFile.errorString());
     if (!options->quiet)
         std::printf("%s -> %s\n", qPrintable(options->file), qPrintable(target));
     return 0;

@@ -30,7 +30,8 @@ struct RunSettings {
 
 // Runs qire-decode with the arguments after the program name and returns the
 // exit status. Memory stays bounded by the chunk size, the output buffer and
-// the longest input line, whatever the size of the inputs.
+// the longest input line (at most LongestLine), whatever the size of the
+// inputs.
 int RunDecoder(std::span<const std::string_view> args, const Streams& streams, const RunSettings& settings = {});
 
 }  // namespace qire::cli

@@ -1,6 +1,7 @@
 // The command line of qire-decode:
 //   qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
 //               [--pitch HZ] [--wpm N] [FILE...]
+//   qire-decode -h|--help|--version
 #pragma once
 
 #include "qire/output/frame_writer.h"

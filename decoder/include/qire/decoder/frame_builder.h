@@ -6,6 +6,10 @@
 // pieces as replacing every "HI HI" and then every "HIHI" in the whole text
 // by a line break. Each marker piece is decoded by DecodeLine (log text with
 // the separator word "HIHI", pasted text with "HI HI") and numbered from 1.
+// A piece may be at most LongestLine bytes long (a log line; in pasted text
+// the part of a line between separators): a longer one stops the builder,
+// which then only says where (Overlong), so that an endless line (a device,
+// a file of NUL bytes) cannot use up memory.
 #pragma once
 
 #include "qire/decoder/beacon_line.h"
@@ -17,6 +21,9 @@
 #include <string_view>
 
 namespace qire {
+
+// The longest piece a builder takes: 64 MiB.
+inline constexpr std::size_t LongestLine = std::size_t{64} << 20;
 
 // What kind of text a builder reads.
 enum class TextKind {
@@ -43,7 +50,11 @@ class FrameBuilder {
 public:
     // `firstNumber` is the number the next frame gets (a caller that
     // re-decodes the rest of a text from a line goes on from there).
-    explicit FrameBuilder(TextKind kind, std::int64_t firstNumber = 1) : kind_(kind), next_(firstNumber) {}
+    // `longestLine`: the longest piece taken (tests make it small).
+    explicit FrameBuilder(TextKind kind, std::int64_t firstNumber = 1, std::size_t longestLine = LongestLine)
+        : kind_(kind), next_(firstNumber), longest_(longestLine)
+    {
+    }
 
     // Decodes what `chunk` completes; calls onFrame(const Frame&) for each
     // frame in order. The frame is valid during the call only.
@@ -61,7 +72,23 @@ public:
     // Bytes held back for the piece not yet complete (for callers that bound it).
     std::size_t PendingSize() const { return kind_ == TextKind::Log ? lines_.PendingSize() : part_.size(); }
 
+    // 0, or the number (from 1) of the line that held a piece longer than
+    // the longest taken. The builder then takes nothing more: the frames
+    // before that piece are all that came out.
+    std::int64_t Overlong() const { return overlongLine_; }
+
 private:
+    // Stops the builder when what is held can only end as a piece that is
+    // too long: a log line's start, or a pasted part of which only the last
+    // 6 bytes may still turn out to be a separator.
+    void CheckPending()
+    {
+        const std::size_t held = kind_ == TextKind::Log ? lines_.PendingSize() : part_.size();
+        const std::size_t slack = kind_ == TextKind::Log ? 0 : 6;
+        if (held > longest_ + slack && overlongLine_ == 0)
+            overlongLine_ = linesEnded_ + 1;
+    }
+
     template <typename OnFrame>
     void DecodePiece(std::string_view piece, std::uint64_t begin, OnFrame& onFrame);
     // Pasted text: `text` holds no line end and follows part_.
@@ -79,6 +106,9 @@ private:
 
     TextKind kind_;
     std::int64_t next_;
+    std::size_t longest_;
+    std::int64_t linesEnded_ = 0;    // line ends passed so far
+    std::int64_t overlongLine_ = 0;  // see Overlong()
     Frame frame_;
     std::uint64_t fed_ = 0;  // bytes fed so far
 
@@ -106,6 +136,12 @@ void BuildFrames(std::string_view text, TextKind kind, OnFrame&& onFrame)
 template <typename OnFrame>
 void FrameBuilder::DecodePiece(std::string_view piece, std::uint64_t begin, OnFrame& onFrame)
 {
+    if (overlongLine_ != 0)
+        return;
+    if (piece.size() > longest_) {
+        overlongLine_ = linesEnded_ + 1;
+        return;
+    }
     const std::string_view separator = kind_ == TextKind::Log ? LogSeparatorWord : PastedSeparatorWord;
     if (DecodeLine(piece, separator, frame_.Record) == LineKind::NotAFrame)
         return;
@@ -117,6 +153,8 @@ void FrameBuilder::DecodePiece(std::string_view piece, std::uint64_t begin, OnFr
 template <typename OnFrame>
 void FrameBuilder::Feed(std::string_view chunk, OnFrame&& onFrame)
 {
+    if (overlongLine_ != 0)
+        return;
     const std::uint64_t chunkBegin = fed_;
     fed_ += chunk.size();
     if (kind_ == TextKind::Log) {
@@ -127,6 +165,8 @@ void FrameBuilder::Feed(std::string_view chunk, OnFrame&& onFrame)
         }
         lines_.Feed(chunk, [&](std::string_view line) {
             DecodePiece(line, lineBegin_, onFrame);
+            if (overlongLine_ == 0)
+                ++linesEnded_;
             // The line's end lies in this chunk; the next line starts after
             // it, and after the LF of a CR LF.
             auto at = static_cast<std::size_t>(lineBegin_ + line.size() - chunkBegin);
@@ -138,6 +178,7 @@ void FrameBuilder::Feed(std::string_view chunk, OnFrame&& onFrame)
             }
             lineBegin_ = chunkBegin + at + 1;
         });
+        CheckPending();
         return;
     }
 
@@ -155,8 +196,11 @@ void FrameBuilder::Feed(std::string_view chunk, OnFrame&& onFrame)
             ++end;
         FeedPastedLine(chunk.substr(start, end - start), onFrame);
         if (end == chunk.size())
-            return;
+            break;
         EndPastedLine(onFrame);
+        if (overlongLine_ != 0)
+            return;
+        ++linesEnded_;
         if (chunk[end] == '\r') {
             if (end + 1 < chunk.size()) {
                 if (chunk[end + 1] == '\n')
@@ -168,20 +212,24 @@ void FrameBuilder::Feed(std::string_view chunk, OnFrame&& onFrame)
         start = end + 1;
         partBegin_ = chunkBegin + start;
     }
+    CheckPending();
 }
 
 template <typename OnFrame>
 void FrameBuilder::Finish(OnFrame&& onFrame)
 {
+    if (overlongLine_ != 0)
+        return;
     if (kind_ == TextKind::Log) {
         lines_.Finish([&](std::string_view line) { DecodePiece(line, lineBegin_, onFrame); });
         lineBegin_ = fed_;
-        afterCr_ = false;
-        return;
+    } else {
+        EndPastedLine(onFrame);
+        partBegin_ = fed_;
     }
-    EndPastedLine(onFrame);
     afterCr_ = false;
-    partBegin_ = fed_;
+    if (overlongLine_ == 0)
+        linesEnded_ = 0;  // a new text counts its lines from 1
 }
 
 template <typename OnFrame>

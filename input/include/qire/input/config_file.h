@@ -18,10 +18,13 @@ struct ConfigSettings {
 
 // Applies the settings of one configuration text to `settings`, line by line
 // in file order (the last occurrence of a key wins). Lines end at CR LF, CR
-// or LF; "#" starts a comment; a line without "=" is skipped. Keys and the
+// or LF; "#" starts a comment; a line without "=" is skipped. Blanks and
+// tabs around a key and around a value are dropped. Keys and the
 // SCREENSHOT value are compared without case; the IMAGE_PATH value keeps its
 // case and gets a closing '/' when it lacks one. An empty IMAGE_PATH value is
-// no setting.
+// no setting. The bytes are read as a TextTranscoder reads them: a byte-order
+// mark is skipped (it does not spoil the first line), UTF-16 with a mark is
+// read too, and bytes that look like no text change nothing.
 void ApplyConfigText(std::string_view content, ConfigSettings& settings);
 
 // Reads the file at `path` and applies it. A file that does not exist or

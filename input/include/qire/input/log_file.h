@@ -1,5 +1,7 @@
 // Reading a beacon log: every line decoded with the log separator "HIHI",
-// from an open reader, chunk by chunk, into a load. Opening the file and
+// from an open reader, chunk by chunk, into a load. The bytes go through a
+// TextTranscoder first: a byte-order mark is skipped, UTF-16 with a mark is
+// read as text, and a file that looks like no text is refused (NotText). Opening the file and
 // writing its report are the caller's part (see qire/loading/log_loading.h).
 #pragma once
 
@@ -13,7 +15,9 @@ namespace qire {
 
 // Reads `reader` to its end and adds each frame to `load`. A read that fails
 // part way returns the failure (with `path`); `load` then holds the frames
-// before it, and the line cut off by the failure is not decoded.
+// before it, and the line cut off by the failure is not decoded. A line
+// longer than LongestLine (64 MiB) stops the reading the same way
+// (FileResult::LongLine), so that memory stays bounded.
 FileResult ReadLog(FdReader& reader, const std::string& path, Load& load);
 
 }  // namespace qire

@@ -1,5 +1,6 @@
 // CSV output: a header line, then one row per frame marker line. Fields are
-// quoted as RFC 4180 asks (only where needed) and rows end with CR LF.
+// quoted as RFC 4180 asks (only where needed) and rows end with CR LF. The
+// output is UTF-8: bytes of a text or file name that are not become U+FFFD.
 #pragma once
 
 #include "qire/output/frame_writer.h"
@@ -10,7 +11,7 @@
 namespace qire {
 
 // Appends `field`, in double quotes with inner quotes doubled when it holds a
-// comma, a double quote, CR or LF.
+// comma, a double quote, CR or LF; ill-formed UTF-8 in it becomes U+FFFD.
 void AppendCsvField(std::string& out, std::string_view field);
 
 class CsvWriter final : public FrameWriter {

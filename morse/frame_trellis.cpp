@@ -74,7 +74,7 @@ int GapAfter(int digit)
 }  // namespace
 
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots)
+                          double signal, int slots, bool allowWholeDashes)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
     FieldsDecode result;
@@ -199,7 +199,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                                 level[static_cast<std::size_t>(k + 2)];
                     ++dashes;
                 }
-            if (dashes >= 6 && expected > 0.0) {
+            if (allowWholeDashes && dashes >= 6 && expected > 0.0) {
                 wholeDashes = true;
                 const double coherence = std::clamp(coherent / expected, 0.3, 1.2);
                 for (int k = 0; k + 2 < K; ++k) {

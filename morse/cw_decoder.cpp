@@ -16,6 +16,7 @@ constexpr double Rate = ToneFrontEnd::BasebandRate;
 constexpr double ChunkSamples = 2.0 * Rate;     // markers are searched 2 s at a time
 constexpr double FilterDelay = 8.0;             // decimator group delay, baseband samples
 constexpr double SnrBandwidthHz = 2500.0;
+constexpr double MaxDriftForWholeDashes = 4.0;  // Hz/s
 constexpr std::string_view MarkerText = "DE QX0TLM QIRE";
 }  // namespace
 
@@ -111,7 +112,14 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
     const int available = static_cast<int>(std::floor((static_cast<double>(history_.End()) - fieldStart) / slot)) - 1;
-    const FieldsDecode fields = DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, available);
+    // How fast the tone moved over the frame: the tracker's residual error
+    // grows with it, and with it the carrier's turn within a dash.
+    const double span = std::min<double>(available, MaxFieldSlots) * slot;
+    const double driftHzPerS =
+        span > 0.0 ? std::abs(history_.PitchAt(fieldStart + span) - history_.PitchAt(fit.Start)) / ((fieldStart + span - fit.Start) / Rate)
+                   : 0.0;
+    const FieldsDecode fields = DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, available,
+                                             driftHzPerS < MaxDriftForWholeDashes);
 
     const double signal = fields.Complete ? fields.Signal : fit.Signal;
     const double snrDb = 10.0 * std::log10(std::max(signal, 1e-6) / (SnrBandwidthHz * slot / Rate));

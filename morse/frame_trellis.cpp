@@ -74,7 +74,7 @@ int GapAfter(int digit)
 }  // namespace
 
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots)
+                          double signal, int slots, bool allowWholeDashes)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
     FieldsDecode result;
@@ -199,7 +199,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                                 level[static_cast<std::size_t>(k + 2)];
                     ++dashes;
                 }
-            if (dashes >= 6 && expected > 0.0) {
+            if (allowWholeDashes && dashes >= 6 && expected > 0.0) {
                 wholeDashes = true;
                 const double coherence = std::clamp(coherent / expected, 0.3, 1.2);
                 for (int k = 0; k + 2 < K; ++k) {
@@ -232,11 +232,12 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             if (s.Unknown)
                 return UnknownPrior + eitherSums[at(o, k + s.Length)] - eitherSums[at(o, k)];
             double v = 0.0;
-            // A dash whose carrier turned within it (a pitch excursion) loses
-            // its whole integration: the slots taken apart still count.
+            // A dash scores half whole, half slot by slot: a carrier that turns
+            // within the dash (a pitch excursion) then costs only half, and a
+            // dot, key-up, dot taken for a dash is still seen in its middle slot.
             for (const auto& [first, length] : s.Runs) {
                 const double slots = sums[at(o, k + first + length)] - sums[at(o, k + first)];
-                v += wholeDashes && length == 3 ? std::max(dashLlr[at(o, k + first)], slots) : slots;
+                v += wholeDashes && length == 3 ? 0.5 * (dashLlr[at(o, k + first)] + slots) : slots;
             }
             return v;
         };

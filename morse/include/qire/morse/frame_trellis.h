@@ -35,8 +35,10 @@ struct FieldsDecode {
 // `fieldStart` is where the first field's slot 0 starts, `slot` the dot
 // length, `noise` the mean key-up slot energy and `signal` the key-down
 // energy over it, as measured on the marker. `slots` limits the search to
-// the slots that are in the history.
+// the slots that are in the history. `wholeDashes` lets the second pass
+// integrate dashes whole (the carrier's phase must hold over a dash: not
+// while the tone drifts fast).
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots);
+                          double signal, int slots, bool wholeDashes = true);
 
 }  // namespace qire::morse

@@ -110,8 +110,6 @@ TEST_P(LogFailureTest, SaysWhyAndKeepsTheLastGoodLoad)
     const QByteArray reportBefore = ReadFile(report);
     QDir().mkpath(WorkDir() + "/logs/folder.txt");
     ASSERT_EQ(mkfifo(QFile::encodeName(WorkDir() + "/logs/pipe.txt").constData(), 0600), 0);
-    Log("locked.txt", kFrame2);
-    QDir().mkpath(WorkDir() + "/logs/locked.info");
 
     MessageBoxSeen box;
     CloseNextMessageBox(box);
@@ -133,11 +131,78 @@ const FailureCase kFailureCases[] = {
     {"MissingFile", "missing.txt", "No such file or directory"},
     {"Directory", "folder.txt", "Is a directory"},
     {"Fifo", "pipe.txt", "not a regular file"},
-    {"UnwritableReport", "locked.txt", "locked.info"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, LogFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ReportNameCase {
+    const char* name;
+    // Puts something at "logs/pass1.info", the report's name, before the load.
+    void (*place)(const QString& report);
+    const char* reason;  // what the status line adds to the log's name; empty: the report is written
+
+    friend void PrintTo(const ReportNameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReportNameTest : public LogWindowTest, public ::testing::WithParamInterface<ReportNameCase> {};
+
+// Whatever has the report's name, the log's frames show. Our own report is
+// replaced; anything else stays as it was, and the status line says why no
+// report was written, for the load and for every frame shown after it.
+TEST_P(ReportNameTest, FramesShowAndTheStatusLineSaysWhyNoReportWasWritten)
+{
+    const QString log = Log("pass1.txt", kFrame1 + " HIHI\r\n" + kFrame2.left(35) + "\r\n" + kFrame2 + "\r\n");
+    const QString report = WorkDir() + "/logs/pass1.info";
+    GetParam().place(report);
+    const QFileInfo before(report);
+    const QByteArray contentBefore = before.isFile() ? ReadFile(report) : QByteArray();
+
+    OpenWithDialogAnswer(log);
+
+    EXPECT_EQ(state.FrameCount, 3);
+    EXPECT_EQ(Position(), "#1 / 3");
+    EXPECT_EQ(Box(control::ChannelValue, 1).text(), "3.31");
+    if (*GetParam().reason == '\0') {
+        EXPECT_EQ(StatusLine(), log);
+        EXPECT_TRUE(ReadFile(report).startsWith("DTMF Command       : 0.00 \r\n"));
+        return;
+    }
+    const QString reason = QString::fromUtf8(GetParam().reason).arg(report);
+    EXPECT_EQ(StatusLine(), log + "; " + reason);
+    StepNavigator(1);
+    EXPECT_EQ(StatusLine(), "Frame 2 is incomplete: QIRE0102030405060708090A; " + reason);
+    EXPECT_EQ(QFileInfo(report).isDir(), before.isDir());
+    if (before.isFile()) {
+        EXPECT_EQ(ReadFile(report), contentBefore) << "left as it was";
+    }
+}
+
+void WriteReportText(const QString& report, const QByteArray& text)
+{
+    WriteFile(report, text);
+}
+
+const ReportNameCase kReportNameCases[] = {
+    {"Nothing", [](const QString&) {}, ""},
+    {"ReportOfAnEarlierLoad",
+     [](const QString& r) { WriteReportText(r, "Frame 7 is garbled: QIRE89CFAD9T482D2EA050B4E2\r\n"); }, ""},
+    {"UnrelatedFile", [](const QString& r) { WriteReportText(r, "Notes on the pass of 30 November\n"); },
+     "No report written: %1 is not a report of this program"},
+    {"ReadOnlyReport",
+     [](const QString& r) {
+         WriteReportText(r, QByteArray::fromStdString(ProvisionalReportHeader()));
+         QFile::setPermissions(r, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+     },
+     "No report written: %1 is read-only"},
+    // As a read-only folder would for another user (permissions do not stop root).
+    {"Directory", [](const QString& r) { QDir().mkpath(r); }, "Cannot write %1: Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, ReportNameTest, ::testing::ValuesIn(kReportNameCases),
+                         [](const ::testing::TestParamInfo<ReportNameCase>& info) {
                              return std::string(info.param.name);
                          });
 

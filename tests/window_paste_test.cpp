@@ -57,6 +57,8 @@ TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
 
     EmptyPasteBox();
 
+    // No frame on display: temp.info holds the report's header alone.
+    EXPECT_EQ(Report(), QByteArray::fromStdString(ProvisionalReportHeader()));
     EXPECT_EQ(state.FrameCount, 0);
     EXPECT_TRUE(Navigator().isEnabled());
     EXPECT_EQ(Position(), "#1 / 0");

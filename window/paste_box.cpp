@@ -43,6 +43,9 @@ PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(pare
     setObjectName(QLatin1String(control::PasteBox));
     setFont(look::PasteFont());
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control: a tab is never beacon text, and
+    // typed into the box it would decode the box over a loaded log.
+    setTabChangesFocus(true);
     look::SetBoxBackground(this, look::FormBackground());
     look::PlaceTwips(this, 120, 0, 10575, 1815);
     connect(document(), &QTextDocument::contentsChange, this, &PasteBox::NoteChange);

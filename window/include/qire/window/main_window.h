@@ -17,6 +17,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QShowEvent;
 QT_END_NAMESPACE
 
@@ -55,6 +56,10 @@ protected:
 
 private:
     void BuildMenus();
+    // The window's designed size where the screen has room for it, else the
+    // screen's available area (the client area then scrolls); placed
+    // centred and wholly inside that area.
+    void FitOnScreen();
     void StartUp();
     // Captions the chart for `channel` and plots it over the load's frames;
     // with no frame loaded the plot keeps what it shows.
@@ -67,6 +72,7 @@ private:
     ChannelSelector* selector_ = nullptr;
     ChannelPlot* plot_ = nullptr;
     PasteBox* pasteBox_ = nullptr;
+    QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;

@@ -57,7 +57,7 @@ public:
     // the rest is taken over when the load on display is the box's.
     void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
 
-    // Moves to frame `n` (the navigator): shown when n > 0.
+    // Moves to frame `n` (the navigator); 0 shows no frame.
     void GoTo(std::int64_t n);
 
     // Shows the current frame again and rewrites its report.
@@ -86,7 +86,9 @@ signals:
 private:
     // Shows record n and writes its report; a record that the load did not
     // decode shows empty boxes and its one-line report goes to the status
-    // line. A number outside the load shows nothing and writes no report.
+    // line. A number outside the load shows nothing, and the report holds
+    // the header alone. A report is written only over one of our own; why
+    // it was not written goes to the status line.
     void ShowFrame(std::int64_t n);
     // The common ending of every load: current frame kept within the new
     // count, everyone told, the current frame shown.

@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace qire::test {
 namespace {
 
@@ -306,6 +309,56 @@ TEST_F(LogWindowTest, DroppedFileIsOpened)
     EXPECT_EQ(state.FrameCount, 1);
     EXPECT_TRUE(QFile::exists(WorkDir() + "/logs/second.info"));
     EXPECT_EQ(PasteBox().toPlainText(), "");
+}
+
+// A log whose name is not UTF-8 (Latin-1 "caf\xe9.log"): dropped on the
+// window or named on the command line, it opens, and its report lands
+// beside it under the same bytes.
+class NonUtf8NameTest : public LogWindowTest {
+protected:
+    void SetUp() override
+    {
+        LogWindowTest::SetUp();
+        QDir().mkpath(WorkDir() + "/logs");
+        dir_ = QFile::encodeName(WorkDir() + "/logs/");
+        std::ofstream(dir_.toStdString() + "caf\xe9.log", std::ios::binary) << (kFrame1 + "\r\n").toStdString();
+    }
+    QByteArray Report() const
+    {
+        std::ifstream in(dir_.toStdString() + "caf\xe9.info", std::ios::binary);
+        return QByteArray::fromStdString({std::istreambuf_iterator<char>(in), {}});
+    }
+    QByteArray dir_;
+};
+
+TEST_F(NonUtf8NameTest, DroppedLogOpens)
+{
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file://" + dir_.toPercentEncoding("/") + "caf%E9.log\r\n");
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+
+    EXPECT_EQ(state.FrameCount, 1) << StatusLine().toStdString();
+    EXPECT_EQ(QByteArray::fromStdString(state.LogPath), dir_ + "caf\xe9.log");
+    EXPECT_TRUE(Report().contains("3.3 Volts          : 3.31 V\r\n"));
+}
+
+TEST_F(NonUtf8NameTest, LogNamedOnTheCommandLineOpens)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setWorkingDirectory(WorkDir() + "/logs");
+    // The shell passes the name's bytes on unchanged; QProcess would make them UTF-8.
+    program.start(QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" \"$(printf 'caf\\351.log')\"", QStringLiteral(QIRE_PROGRAM)});
+    ASSERT_TRUE(program.waitForStarted());
+    for (int i = 0; i < 300 && !Report().startsWith("DTMF"); ++i)
+        QTest::qWait(50);
+    program.kill();
+    program.waitForFinished();
+    EXPECT_TRUE(Report().contains("3.3 Volts          : 3.31 V\r\n"));
 }
 
 // The real program, started with a log as its only argument, loads it at

@@ -48,4 +48,6 @@ qire_smoke_test(window.binary.help $<TARGET_FILE:qire> 0 "^Usage: [^\n]*qire \\[
 qire_smoke_test(window.binary.version $<TARGET_FILE:qire> 0 "^qire ${PROJECT_VERSION}\n$" --version)
 qire_smoke_test(window.binary.two_logs $<TARGET_FILE:qire> 2 "^$" a.log b.log)
 qire_smoke_test(window.binary.bad_option $<TARGET_FILE:qire> 2 "^$" --bogus)
+# Standard input is refused with a message (the window opens files).
+qire_smoke_test(window.binary.standard_input $<TARGET_FILE:qire> 2 "^$" -)
 unset(QIRE_SMOKE_ENVIRONMENT)

@@ -133,12 +133,26 @@ void MainWindow::ShowAbout()
     about_->activateWindow();
 }
 
-QString MainWindow::DroppedFile(const QDropEvent* event)
+QByteArray MainWindow::DroppedFile(const QDropEvent* event)
 {
     const QMimeData* mime = event->mimeData();
     if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
         return {};
-    return mime->urls().front().toLocalFile();
+    // The name's bytes from the list as it was sent: a name that is not
+    // UTF-8 is percent-encoded there, and QUrl would make it U+FFFD.
+    const QList<QByteArray> lines = mime->data(QStringLiteral("text/uri-list")).split('\n');
+    for (const QByteArray& entry : lines) {
+        const QByteArray line = entry.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith("file://")) {
+            const QByteArray rest = line.mid(7);  // an empty host or "localhost", then the path
+            if (const qsizetype slash = rest.indexOf('/'); slash >= 0)
+                return QByteArray::fromPercentEncoding(rest.mid(slash));
+        }
+        break;
+    }
+    return QFile::encodeName(mime->urls().front().toLocalFile());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -149,7 +163,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString file = DroppedFile(event);
+    const QByteArray file = DroppedFile(event);
     if (file.isEmpty())
         return;
     event->acceptProposedAction();

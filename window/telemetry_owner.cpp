@@ -41,11 +41,12 @@ void TelemetryOwner::CancelOpen()
     SetStatus({});
 }
 
-FileResult TelemetryOwner::OpenLog(const QString& path)
+FileResult TelemetryOwner::OpenLog(const QByteArray& nativePath)
 {
+    const std::string file = nativePath.toStdString();
+    const QString path = NativePath(file);
     ResetChannels();
-    SetStatus(QDir::toNativeSeparators(path));
-    const std::string file = QFile::encodeName(path).toStdString();
+    SetStatus(path);
     const LogLoadResult loaded = LoadLogFile(file, load_);
     if (!loaded) {
         // The load on display is the last good one: show its frame again in
@@ -60,7 +61,7 @@ FileResult TelemetryOwner::OpenLog(const QString& path)
     state_.ReportPath = ReportPathFor(file);
     // A report that could not be written is said by showing the frame,
     // which tries again.
-    FinishLoad(QDir::toNativeSeparators(path));
+    FinishLoad(path);
     return loaded.Log;
 }
 

@@ -8,6 +8,7 @@
 #include "qire/decoder/frame_store.h"
 #include "qire/window/telemetry_groups.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -65,7 +66,8 @@ private:
     // with no frame loaded the plot keeps what it shows.
     void PlotChannel(int channel);
     // Whether `event` brings one local file (a log dropped on the window).
-    static QString DroppedFile(const QDropEvent* event);
+    // The file's name as the system has it (bytes, not always UTF-8).
+    static QByteArray DroppedFile(const QDropEvent* event);
 
     TelemetryOwner* owner_ = nullptr;
     TelemetryGroups groups_;

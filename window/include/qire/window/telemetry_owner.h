@@ -9,6 +9,7 @@
 #include "qire/decoder/load.h"
 #include "qire/files/file_result.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -50,7 +51,8 @@ public:
     // Loads the log at `path`. On failure the last good load stays on
     // display and the status line says why; the result is returned for the
     // caller's message box.
-    FileResult OpenLog(const QString& path);
+    // `nativePath` holds the name's bytes as the system has them.
+    FileResult OpenLog(const QByteArray& nativePath);
 
     // The paste box's text as the load: report "temp.info", log "temp.txt".
     // Frames before `changedFrom` are those the box gave last time; only

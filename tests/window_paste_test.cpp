@@ -96,8 +96,13 @@ TEST_F(PasteTest, OneUndoTakesBackAPasteAndItsLineBreaks)
 TEST_F(PasteTest, UndoHistoryIsBounded)
 {
     for (int i = 0; i < qire::PasteBox::MaxUndoSteps + 20; ++i)
-        Paste(FrameLine(i));
-    EXPECT_LE(PasteBox().document()->availableUndoSteps(), qire::PasteBox::MaxUndoSteps);
+        Paste(QString::number(i));
+    int steps = 0;
+    for (; steps < 200 && PasteBox().document()->isUndoAvailable(); ++steps)
+        QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, qire::PasteBox::MaxUndoSteps);
+    EXPECT_NE(PasteBox().toPlainText(), "") << "the first pastes cannot be undone";
 
     const qsizetype size = qire::PasteBox::UndoCharacterBudget / 4 + 1000;
     // Lines of 64 characters: a box holds text in lines.
@@ -106,6 +111,7 @@ TEST_F(PasteTest, UndoHistoryIsBounded)
     int undone = 0;
     for (; undone < 20 && PasteBox().document()->isUndoAvailable(); ++undone)
         QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_GE(undone, 1) << "the last paste can be undone";
     EXPECT_LE(undone, 4);
     EXPECT_EQ(PasteBox().toPlainText().size(), size / 64 * 64) << "one of the big pastes is still there";
 }

@@ -107,6 +107,8 @@ PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(pare
     look::PlaceTwips(this, 120, 0, 10575, 1815);
     connect(document(), &QTextDocument::contentsChange, this, &PasteBox::NoteChange);
     connect(this, &QPlainTextEdit::textChanged, this, &PasteBox::DecodeChanges);
+    // One level per edit (availableUndoSteps() counts every inner command).
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { ++undoLevels_; });
     // The user comes to paste: the box has the keyboard when the window opens.
     setFocus();
 }
@@ -158,6 +160,7 @@ void PasteBox::insertFromMimeData(const QMimeData* source)
         }
         document()->setUndoRedoEnabled(true);
         insertedSinceReset_ = document()->characterCount();
+        undoLevels_ = 0;
     }
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -169,12 +172,13 @@ void PasteBox::BoundUndoHistory(qsizetype incoming, int stepsComing)
 {
     QTextDocument* doc = document();
     const qsizetype held = insertedSinceReset_ - doc->characterCount();
-    if (doc->availableUndoSteps() + stepsComing <= MaxUndoSteps && held + incoming <= UndoCharacterBudget)
+    if (undoLevels_ + stepsComing <= MaxUndoSteps && held + incoming <= UndoCharacterBudget)
         return;
     // Qt drops the history, and the text it held, only with undo switched off.
     doc->setUndoRedoEnabled(false);
     doc->setUndoRedoEnabled(true);
     insertedSinceReset_ = doc->characterCount();
+    undoLevels_ = 0;
 }
 
 void PasteBox::NoteChange(int position, int removed, int added)

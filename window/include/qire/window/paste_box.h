@@ -65,7 +65,8 @@ private:
     int touchedTo_ = -1;
     bool decoding_ = false;
     bool pasting_ = false;  // a big paste is going in by pieces
-    qsizetype insertedSinceReset_ = 0;  // characters put into the document since the history began
+    qsizetype insertedSinceReset_ = 0;
+    int undoLevels_ = 0;  // undo levels added since the history began  // characters put into the document since the history began
 };
 
 }  // namespace qire

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstring>
 
@@ -33,6 +34,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         result.Do = CommandLine::Action::Error;
         result.Text = QCoreApplication::translate("qire", "Only one log can be opened at start-up; %n were given.",
             nullptr, int(parser.positionalArguments().size()));
+    } else if (!parser.positionalArguments().isEmpty() && parser.positionalArguments().constFirst() == u'-') {
+        // The window shows a log beside its report and reads it in one go;
+        // text arriving on standard input is qire-decode's.
+        result.Do = CommandLine::Action::Error;
+        result.Text = QCoreApplication::translate("qire",
+            "'-' (standard input) cannot be opened as a log; save it to a file, or use qire-decode to decode standard input.");
     } else if (!parser.positionalArguments().isEmpty()) {
         result.Log = parser.positionalArguments().constFirst();
     }
@@ -51,6 +58,16 @@ bool AsksHelpOrVersion(int argc, const char* const* argv)
         }
     }
     return false;
+}
+
+QByteArray NativeArgument(int argc, const char* const* argv, const QString& argument)
+{
+    // The last one that reads the same: options come before it.
+    for (int i = argc - 1; i > 0; --i) {
+        if (QString::fromLocal8Bit(argv[i]) == argument)
+            return QByteArray(argv[i]);
+    }
+    return QFile::encodeName(argument);
 }
 
 }  // namespace qire

@@ -1,8 +1,9 @@
 // The window program's command line: --help, --version and at most one log
-// to open at start-up. Kept apart from main() so that the answer to each
+// to open at start-up ("-", standard input, is refused: the window opens files). Kept apart from main() so that the answer to each
 // command line can be checked without starting a window.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +23,9 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // Whether the command line asks only for help or the version, which need no
 // window system: main() answers those before it starts one.
 bool AsksHelpOrVersion(int argc, const char* const* argv);
+
+// The bytes of `argument` as the system gave them in argv: a file name that
+// is not UTF-8 ("caf\xe9.log") cannot be carried through a QString.
+QByteArray NativeArgument(int argc, const char* const* argv, const QString& argument);
 
 }  // namespace qire

@@ -55,6 +55,6 @@ int main(int argc, char* argv[])
     qire::MainWindow window(state);
     window.show();
     if (!line.Log.isEmpty())
-        window.Logs().Open(line.Log);
+        window.Logs().Open(qire::NativeArgument(argc, argv, line.Log));
     return QApplication::exec();
 }

@@ -2,10 +2,10 @@
 // (one of them is a ".info" name, whose report must go elsewhere) and whether
 // the report is blocked by a directory of its name; the rest is the log.
 // Besides not crashing: the log's bytes read as text (byte-order marks,
-// UTF-16) give its lines; bytes that look like no text fail the load; the
-// count equals the number of marker lines, each kept record is what its line
-// decodes to, the log is never written, and a load that fails leaves the
-// last good load as it was.
+// UTF-16) give its lines; bytes that look like no text fail the load and
+// leave the last good load as it was; the count equals the number of marker
+// lines, each kept record is what its line decodes to, the log is never
+// written, and a report blocked by a directory does not stop the load.
 #include "qire/decoder/beacon_line.h"
 #include "qire/decoder/line_splitter.h"
 #include "qire/decoder/text_transcoder.h"
@@ -47,22 +47,6 @@ std::string ReadAll(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool SameRecord(const FrameRecord& a, const FrameRecord& b)
-{
-    return a.State == b.State && a.Text == b.Text && a.Value == b.Value;
-}
-
-bool SameLoad(const TelemetryState& a, const TelemetryState& b)
-{
-    if (a.FrameCount != b.FrameCount || a.ReportPath != b.ReportPath)
-        return false;
-    for (std::int64_t n = 1; n <= FrameStore::Capacity; ++n) {
-        if (!SameRecord(a.FrameStore(n), b.FrameStore(n)))
-            return false;
-    }
-    return true;
-}
-
 // A good load that every fuzz input starts from.
 const TelemetryState& PreviousLoad()
 {
@@ -101,25 +85,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::create_directory(report);
 
     TelemetryState state = previous;
-    const FileResult result = LoadLogFile(state, log.string());
+    const LogLoadResult result = LoadLogFile(state, log.string());
     if (ReadAll(log) != content)
         std::abort();  // the log is only ever read
 
-    if (reportBlocked) {
-        if (result || result.Path != report || !SameLoad(state, previous))
-            std::abort();
-        return 0;
-    }
     std::string text;
     const bool isText = TranscodeText(content, [&](std::string_view t) { text += t; }) !=
                         TextTranscoder::Encoding::NotText;
     if (!isText) {
-        if (result || result.Error != NotText || !SameLoad(state, previous))
+        if (result || result.Log.Error != NotText || !SameLoad(state, previous))
             std::abort();
         return 0;
     }
-    if (!result || state.ReportPath != report || ReadAll(report) != ProvisionalReportHeader())
+    // A report that cannot be written does not stop the load.
+    if (!result || state.ReportPath != report)
         std::abort();
+    if (reportBlocked) {
+        if (result.Report || result.Report.Path != report || !fs::is_directory(report))
+            std::abort();
+    } else if (!result.Report || ReadAll(report) != ProvisionalReportHeader()) {
+        std::abort();
+    }
 
     // The same lines decoded one by one give the count and every kept record.
     std::int64_t markers = 0;

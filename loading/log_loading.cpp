@@ -7,30 +7,29 @@
 
 namespace qire {
 
-FileResult LoadLogFile(const std::string& path, Load& load)
+LogLoadResult LoadLogFile(const std::string& path, Load& load)
 {
-    FileResult result;
-    FdReader reader(path, FdReader::Accept::RegularFileOnly, result);
-    if (!result)
+    LogLoadResult result;
+    FdReader reader(path, FdReader::Accept::RegularFileOnly, result.Log);
+    if (!result.Log)
         return result;
-    if (result = WriteFileAtomically(ReportPathFor(path), ProvisionalReportHeader()); !result)
-        return result;
+    result.Report = WriteReport(ReportPathFor(path), ProvisionalReportHeader());
     Load loaded(path, load.KeepLimit());
-    if (result = ReadLog(reader, path, loaded); !result)
+    if (result.Log = ReadLog(reader, path, loaded); !result.Log)
         return result;
     load = std::move(loaded);
-    return {};
+    return result;
 }
 
-FileResult LoadLogFile(TelemetryState& state, const std::string& path)
+LogLoadResult LoadLogFile(TelemetryState& state, const std::string& path)
 {
     Load load(path, FrameStore::Capacity);
-    const FileResult result = LoadLogFile(path, load);
+    const LogLoadResult result = LoadLogFile(path, load);
     if (!result)
         return result;
     ShowLoadInStore(load, state);
     state.ReportPath = ReportPathFor(path);
-    return {};
+    return result;
 }
 
 }  // namespace qire

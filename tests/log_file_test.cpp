@@ -130,8 +130,6 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
     LoadGood();
     fs::create_directory(dir_ / "folder.txt");
     mkfifo((dir_ / "pipe.txt").c_str(), 0600);
-    const std::string readable = Write("pass2.txt", kFrame2);
-    fs::create_directory(dir_ / "pass2.info");  // the report cannot replace a directory
     // A regular file whose every read fails: this process's memory at address 0.
     fs::create_symlink("/proc/self/mem", dir_ / "unreadable.txt");
 
@@ -143,11 +141,10 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
         {(dir_ / "missing.txt").string(), "No such file or directory"},
         {(dir_ / "folder.txt").string(), "Is a directory"},
         {(dir_ / "pipe.txt").string(), "not a regular file"},
-        {readable, "pass2.info"},
         {(dir_ / "unreadable.txt").string(), "Input/output error"},
     };
     for (const Failure& f : failures) {
-        const FileResult result = LoadLogFile(state_, f.path);
+        const FileResult result = LoadLogFile(state_, f.path).Log;
         const std::string text = FileResultText(result);
         EXPECT_FALSE(result) << f.path;
         EXPECT_NE(text.find(f.path.substr(0, f.path.size() - 4)), std::string::npos) << text;
@@ -245,25 +242,85 @@ TEST_F(LogFileTest, LogIsNeverWritten)
     EXPECT_EQ(state_.ReportPath, log + ".info");
 }
 
-// A report name that leads to the log through a link: the report replaces
-// the link, the log keeps every byte.
-TEST_F(LogFileTest, ReportNameLinkedToTheLogReplacesTheLinkNotTheLog)
+struct ReportNameCase {
+    const char* name;
+    // Puts something at the report's name "pass1.info" beside the log `log`.
+    void (*place)(const fs::path& report, const fs::path& log);
+    ReportResult::Outcome outcome;
+
+    friend void PrintTo(const ReportNameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+void Nothing(const fs::path&, const fs::path&) {}
+void WriteText(const fs::path& report, const std::string& text)
+{
+    std::ofstream(report, std::ios::binary) << text;
+}
+
+class ReportNameTest : public LogFileTest, public testing::WithParamInterface<ReportNameCase> {};
+
+// Whatever has the report's name, the frames load and the log keeps every
+// byte; only one of our own reports is replaced, anything else stays as it was.
+TEST_P(ReportNameTest, OnlyOurOwnReportIsReplaced)
 {
     const std::string content = std::string(kFrame1) + "\r\n" + kFrame2 + "\r\n";
-    for (const bool symbolic : {true, false}) {
-        const std::string log = Write("pass1.txt", content);
-        fs::remove(dir_ / "pass1.info");
-        if (symbolic)
-            fs::create_symlink(log, dir_ / "pass1.info");
-        else
-            fs::create_hard_link(log, dir_ / "pass1.info");
+    const std::string log = Write("pass1.txt", content);
+    const fs::path report = dir_ / "pass1.info";
+    GetParam().place(report, log);
+    const bool wasDirectory = fs::is_directory(report);
+    const std::string before = wasDirectory || !fs::exists(fs::symlink_status(report)) || fs::is_fifo(report) ? "" : Read(report);
 
-        ASSERT_TRUE(LoadLogFile(state_, log)) << (symbolic ? "symbolic" : "hard") << " link";
-        EXPECT_EQ(Read(log), content);
-        EXPECT_EQ(Read(state_.ReportPath), ProvisionalReportHeader());
-        EXPECT_EQ(state_.FrameCount, 2);
+    const LogLoadResult result = LoadLogFile(state_, log);
+
+    ASSERT_TRUE(result) << FileResultText(result.Log);
+    EXPECT_EQ(state_.FrameCount, 2);
+    EXPECT_TRUE(state_.FrameStore(2).Decoded());
+    EXPECT_EQ(Read(log), content);
+    EXPECT_EQ(result.Report.Done, GetParam().outcome);
+    if (GetParam().outcome == ReportResult::Outcome::Written) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(report)));
+        EXPECT_EQ(Read(report.string()), ProvisionalReportHeader());
+        return;
     }
+    EXPECT_EQ(result.Report.Path, report.string());
+    EXPECT_EQ(fs::is_directory(report), wasDirectory);
+    if (!wasDirectory && !fs::is_fifo(report)) {
+        EXPECT_EQ(Read(report.string()), before) << "left as it was";
+    }
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "no temporary file left";
 }
+
+const ReportNameCase kReportNameCases[] = {
+    {"Nothing", &Nothing, ReportResult::Outcome::Written},
+    {"OurProvisionalHeader", [](const fs::path& r, const fs::path&) { WriteText(r, ProvisionalReportHeader()); },
+     ReportResult::Outcome::Written},
+    {"OurFrameReport", [](const fs::path& r, const fs::path&) { WriteText(r, "DTMF Command       : 0.00 \r\n3.3 Volts"); },
+     ReportResult::Outcome::Written},
+    {"OurOneLineReport", [](const fs::path& r, const fs::path&) { WriteText(r, "Frame 12 is garbled: QIRE89\r\n"); },
+     ReportResult::Outcome::Written},
+    {"EmptyFile", [](const fs::path& r, const fs::path&) { WriteText(r, ""); }, ReportResult::Outcome::Written},
+    {"UnrelatedFile", [](const fs::path& r, const fs::path&) { WriteText(r, "Notes on the pass of 30 November\n"); },
+     ReportResult::Outcome::NotOurs},
+    {"FrameWithoutNumber", [](const fs::path& r, const fs::path&) { WriteText(r, "Frame is garbled\n"); },
+     ReportResult::Outcome::NotOurs},
+    {"ReadOnlyReport",
+     [](const fs::path& r, const fs::path&) {
+         WriteText(r, ProvisionalReportHeader());
+         fs::permissions(r, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     ReportResult::Outcome::ReadOnly},
+    {"SymbolicLinkToTheLog", [](const fs::path& r, const fs::path& log) { fs::create_symlink(log, r); },
+     ReportResult::Outcome::NotOurs},
+    {"HardLinkToTheLog", [](const fs::path& r, const fs::path& log) { fs::create_hard_link(log, r); },
+     ReportResult::Outcome::NotOurs},
+    {"Fifo", [](const fs::path& r, const fs::path&) { ASSERT_EQ(mkfifo(r.c_str(), 0600), 0); },
+     ReportResult::Outcome::NotOurs},
+    {"Directory", [](const fs::path& r, const fs::path&) { fs::create_directory(r); }, ReportResult::Outcome::Failed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportNameTest, testing::ValuesIn(kReportNameCases),
+                         [](const testing::TestParamInfo<ReportNameCase>& info) { return std::string(info.param.name); });
 
 // Binary bytes and NUL bytes are text like any other: lines without the
 // marker are passed over, and a NUL read in place of a sign garbles its frame.

@@ -262,8 +262,9 @@ protected:
         case Path::LogFile: {
             const fs::path log = dir_ / "pass.log";
             std::ofstream(log, std::ios::binary | std::ios::trunc) << r.Log;
-            const FileResult loaded = LoadLogFile(state, log.string());
-            EXPECT_TRUE(loaded) << FileResultText(loaded);
+            const LogLoadResult loaded = LoadLogFile(state, log.string());
+            EXPECT_TRUE(loaded) << FileResultText(loaded.Log);
+            EXPECT_TRUE(loaded.Report) << FileResultText(loaded.Report.Failure);
             break;
         }
         }

@@ -123,9 +123,4 @@ QByteArray WindowTest::Report() const
     return report.open(QIODevice::ReadOnly) ? report.readAll() : QByteArray();
 }
 
-bool WindowTest::ReportExists() const
-{
-    return QFile::exists(QStringLiteral("temp.info"));
-}
-
 }  // namespace qire::test

@@ -102,7 +102,6 @@ protected:
 
     // "temp.info" in the working directory, as bytes; empty when missing.
     QByteArray Report() const;
-    bool ReportExists() const;
 
     TelemetryState state;
     std::unique_ptr<MainWindow> window;

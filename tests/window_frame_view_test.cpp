@@ -3,6 +3,8 @@
 #include "file_size_limit.h"
 #include "window_fixture.h"
 
+#include "qire/output/frame_report.h"
+
 #include <QDir>
 #include <QGroupBox>
 #include <QLocale>
@@ -80,7 +82,9 @@ TEST_F(FrameViewTest, NavigatorAt12ThenALoadOf5ShowsFrame5)
     EXPECT_TRUE(Report().contains("(" + Binary(5).toLatin1() + ")"));
 }
 
-TEST_F(FrameViewTest, LoadWithoutFramesThenNavigatorAtZeroShowsNothingAndWritesNoReport)
+// With no frame on display the report holds the header alone, so that a
+// reader never takes the last frame shown for the one on display.
+TEST_F(FrameViewTest, LoadWithoutFramesThenNavigatorAtZeroShowsNothingAndReportsNoFrame)
 {
     Paste(PassText(2));
     ASSERT_TRUE(QFile::remove("temp.info"));
@@ -88,6 +92,8 @@ TEST_F(FrameViewTest, LoadWithoutFramesThenNavigatorAtZeroShowsNothingAndWritesN
     Paste("DE QX0TLM HI HI no frame here");
     EXPECT_EQ(state.FrameCount, 0);
     EXPECT_EQ(Position(), "#1 / 0");
+    EXPECT_EQ(Report(), QByteArray::fromStdString(ProvisionalReportHeader()));
+    ASSERT_TRUE(QFile::remove("temp.info"));
 
     StepNavigator(-1);
     EXPECT_EQ(Navigator().value(), 0);
@@ -95,7 +101,7 @@ TEST_F(FrameViewTest, LoadWithoutFramesThenNavigatorAtZeroShowsNothingAndWritesN
     EXPECT_EQ(Texts(control::ChannelValue, 12).join(QString()), QString());
     EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
     EXPECT_EQ(Texts(control::FetFlag, 8).join(QString()), QString());
-    EXPECT_FALSE(ReportExists());
+    EXPECT_EQ(Report(), QByteArray::fromStdString(ProvisionalReportHeader()));
 
     // The next load with frames brings the navigator back to frame 1.
     Paste(PassText(3));
@@ -151,6 +157,43 @@ TEST_F(FrameViewTest, MoreThan100FramesKeepsTheFirst100AndSaysSo)
     EXPECT_EQ(Position(), "#100 / 130");
     EXPECT_EQ(Box(control::ChannelValue, 5).text(), Binary(100));
     EXPECT_EQ(StatusLine(), "130 frames found, the first 100 are kept");
+}
+
+// The status line and the position box are read from their start: a text
+// too long is cut at its end, and the whole text is the tool tip. The note
+// on the kept frames comes back once a bad frame has been passed.
+TEST_F(FrameViewTest, LongTextsShowTheirStartAndTheLoadNoteComesBack)
+{
+    QString text = PassText(1) + QStringLiteral("QIRE ") + QString(300, QLatin1Char('5')) + QStringLiteral(" HI HI ");
+    for (int n = 3; n <= 130; ++n)
+        text += FrameLine(n) + QStringLiteral(" HI HI ");
+    Paste(text);
+    ASSERT_EQ(state.FrameCount, 130);
+    const QString note = "130 frames found, the first 100 are kept";
+    const auto& status = Get<QLineEdit>(QString(control::StatusLine));
+    const auto& position = Get<QLineEdit>(QString(control::PositionBox));
+    EXPECT_EQ(StatusLine(), note);
+    EXPECT_EQ(status.property("shownText").toString(), note);
+
+    StepNavigator(1);
+    ASSERT_TRUE(StatusLine().startsWith("Frame 2 is incomplete: QIRE555")) << StatusLine().toStdString();
+    const QString shown = status.property("shownText").toString();
+    EXPECT_TRUE(shown.startsWith("Frame 2 is incomplete: QIRE555")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(status.fontMetrics().horizontalAdvance(shown), status.width());
+    EXPECT_EQ(status.toolTip(), StatusLine());
+
+    StepNavigator(1);
+    EXPECT_EQ(StatusLine(), note);
+    EXPECT_EQ(status.toolTip(), QString()) << "a text that fits needs no tool tip";
+
+    StepNavigator(97);
+    ASSERT_EQ(Position(), "#100 / 130");
+    EXPECT_TRUE(position.property("shownText").toString().startsWith("#100")) << position.property("shownText").toString().toStdString();
+    if (position.property("shownText").toString() != Position()) {
+        EXPECT_EQ(position.toolTip(), Position());
+    }
+    EXPECT_EQ(StatusLine(), note);
 }
 
 TEST_F(FrameViewTest, UnwritableReportLeavesTheWindowWorkingWithTheReasonShown)

@@ -124,7 +124,7 @@ TEST_F(LayoutTest, ColoursAndFontsFollowTheDesign)
 TEST_F(LayoutTest, MenusAreFileWithOpenAndExitThenInfo)
 {
     auto& file = Get<QMenu>(control::FileMenu);
-    EXPECT_EQ(file.title(), "File");
+    EXPECT_EQ(file.title(), "&File");
     QStringList items;
     for (QAction* action : file.actions())
         items << action->objectName() + "=" + action->text();
@@ -133,7 +133,7 @@ TEST_F(LayoutTest, MenusAreFileWithOpenAndExitThenInfo)
     QStringList topLevel;
     for (QAction* action : window->menuBar()->actions())
         topLevel << action->text();
-    EXPECT_EQ(topLevel, QStringList({"File", "Info"}));
+    EXPECT_EQ(topLevel, QStringList({"&File", "&Info"}));
     EXPECT_EQ(Get<QAction>(control::InfoMenu).menu(), nullptr);
 }
 

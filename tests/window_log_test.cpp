@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace qire::test {
 namespace {
 
@@ -110,8 +113,6 @@ TEST_P(LogFailureTest, SaysWhyAndKeepsTheLastGoodLoad)
     const QByteArray reportBefore = ReadFile(report);
     QDir().mkpath(WorkDir() + "/logs/folder.txt");
     ASSERT_EQ(mkfifo(QFile::encodeName(WorkDir() + "/logs/pipe.txt").constData(), 0600), 0);
-    Log("locked.txt", kFrame2);
-    QDir().mkpath(WorkDir() + "/logs/locked.info");
 
     MessageBoxSeen box;
     CloseNextMessageBox(box);
@@ -133,11 +134,78 @@ const FailureCase kFailureCases[] = {
     {"MissingFile", "missing.txt", "No such file or directory"},
     {"Directory", "folder.txt", "Is a directory"},
     {"Fifo", "pipe.txt", "not a regular file"},
-    {"UnwritableReport", "locked.txt", "locked.info"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, LogFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ReportNameCase {
+    const char* name;
+    // Puts something at "logs/pass1.info", the report's name, before the load.
+    void (*place)(const QString& report);
+    const char* reason;  // what the status line adds to the log's name; empty: the report is written
+
+    friend void PrintTo(const ReportNameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReportNameTest : public LogWindowTest, public ::testing::WithParamInterface<ReportNameCase> {};
+
+// Whatever has the report's name, the log's frames show. Our own report is
+// replaced; anything else stays as it was, and the status line says why no
+// report was written, for the load and for every frame shown after it.
+TEST_P(ReportNameTest, FramesShowAndTheStatusLineSaysWhyNoReportWasWritten)
+{
+    const QString log = Log("pass1.txt", kFrame1 + " HIHI\r\n" + kFrame2.left(35) + "\r\n" + kFrame2 + "\r\n");
+    const QString report = WorkDir() + "/logs/pass1.info";
+    GetParam().place(report);
+    const QFileInfo before(report);
+    const QByteArray contentBefore = before.isFile() ? ReadFile(report) : QByteArray();
+
+    OpenWithDialogAnswer(log);
+
+    EXPECT_EQ(state.FrameCount, 3);
+    EXPECT_EQ(Position(), "#1 / 3");
+    EXPECT_EQ(Box(control::ChannelValue, 1).text(), "3.31");
+    if (*GetParam().reason == '\0') {
+        EXPECT_EQ(StatusLine(), log);
+        EXPECT_TRUE(ReadFile(report).startsWith("DTMF Command       : 0.00 \r\n"));
+        return;
+    }
+    const QString reason = QString::fromUtf8(GetParam().reason).arg(report);
+    EXPECT_EQ(StatusLine(), log + "; " + reason);
+    StepNavigator(1);
+    EXPECT_EQ(StatusLine(), "Frame 2 is incomplete: QIRE0102030405060708090A; " + reason);
+    EXPECT_EQ(QFileInfo(report).isDir(), before.isDir());
+    if (before.isFile()) {
+        EXPECT_EQ(ReadFile(report), contentBefore) << "left as it was";
+    }
+}
+
+void WriteReportText(const QString& report, const QByteArray& text)
+{
+    WriteFile(report, text);
+}
+
+const ReportNameCase kReportNameCases[] = {
+    {"Nothing", [](const QString&) {}, ""},
+    {"ReportOfAnEarlierLoad",
+     [](const QString& r) { WriteReportText(r, "Frame 7 is garbled: QIRE89CFAD9T482D2EA050B4E2\r\n"); }, ""},
+    {"UnrelatedFile", [](const QString& r) { WriteReportText(r, "Notes on the pass of 30 November\n"); },
+     "No report written: %1 is not a report of this program"},
+    {"ReadOnlyReport",
+     [](const QString& r) {
+         WriteReportText(r, QByteArray::fromStdString(ProvisionalReportHeader()));
+         QFile::setPermissions(r, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+     },
+     "No report written: %1 is read-only"},
+    // As a read-only folder would for another user (permissions do not stop root).
+    {"Directory", [](const QString& r) { QDir().mkpath(r); }, "Cannot write %1: Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, ReportNameTest, ::testing::ValuesIn(kReportNameCases),
+                         [](const ::testing::TestParamInfo<ReportNameCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -241,6 +309,56 @@ TEST_F(LogWindowTest, DroppedFileIsOpened)
     EXPECT_EQ(state.FrameCount, 1);
     EXPECT_TRUE(QFile::exists(WorkDir() + "/logs/second.info"));
     EXPECT_EQ(PasteBox().toPlainText(), "");
+}
+
+// A log whose name is not UTF-8 (Latin-1 "caf\xe9.log"): dropped on the
+// window or named on the command line, it opens, and its report lands
+// beside it under the same bytes.
+class NonUtf8NameTest : public LogWindowTest {
+protected:
+    void SetUp() override
+    {
+        LogWindowTest::SetUp();
+        QDir().mkpath(WorkDir() + "/logs");
+        dir_ = QFile::encodeName(WorkDir() + "/logs/");
+        std::ofstream(dir_.toStdString() + "caf\xe9.log", std::ios::binary) << (kFrame1 + "\r\n").toStdString();
+    }
+    QByteArray Report() const
+    {
+        std::ifstream in(dir_.toStdString() + "caf\xe9.info", std::ios::binary);
+        return QByteArray::fromStdString({std::istreambuf_iterator<char>(in), {}});
+    }
+    QByteArray dir_;
+};
+
+TEST_F(NonUtf8NameTest, DroppedLogOpens)
+{
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file://" + dir_.toPercentEncoding("/") + "caf%E9.log\r\n");
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+
+    EXPECT_EQ(state.FrameCount, 1) << StatusLine().toStdString();
+    EXPECT_EQ(QByteArray::fromStdString(state.LogPath), dir_ + "caf\xe9.log");
+    EXPECT_TRUE(Report().contains("3.3 Volts          : 3.31 V\r\n"));
+}
+
+TEST_F(NonUtf8NameTest, LogNamedOnTheCommandLineOpens)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setWorkingDirectory(WorkDir() + "/logs");
+    // The shell passes the name's bytes on unchanged; QProcess would make them UTF-8.
+    program.start(QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" \"$(printf 'caf\\351.log')\"", QStringLiteral(QIRE_PROGRAM)});
+    ASSERT_TRUE(program.waitForStarted());
+    for (int i = 0; i < 300 && !Report().startsWith("DTMF"); ++i)
+        QTest::qWait(50);
+    program.kill();
+    program.waitForFinished();
+    EXPECT_TRUE(Report().contains("3.3 Volts          : 3.31 V\r\n"));
 }
 
 // The real program, started with a log as its only argument, loads it at

@@ -5,7 +5,10 @@
 
 #include "qire/decoder/load.h"
 #include "qire/output/frame_report.h"
+#include "qire/window/paste_box.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -57,11 +60,60 @@ TEST_F(PasteTest, EmptyingTheBoxIsALoadWithoutFrames)
 
     EmptyPasteBox();
 
+    // No frame on display: temp.info holds the report's header alone.
+    EXPECT_EQ(Report(), QByteArray::fromStdString(ProvisionalReportHeader()));
     EXPECT_EQ(state.FrameCount, 0);
     EXPECT_TRUE(Navigator().isEnabled());
     EXPECT_EQ(Position(), "#1 / 0");
     EXPECT_EQ(Texts(control::ChannelValue, 12).join(QString()), QString());
     EXPECT_EQ(Texts(control::SatelliteFlag, 7).join(QString()), QString());
+}
+
+// One undo takes back a paste together with the line breaks that its
+// separators became; redo brings both back.
+TEST_F(PasteTest, OneUndoTakesBackAPasteAndItsLineBreaks)
+{
+    QTest::keyClicks(&PasteBox(), "abc");
+    const QString pasted = " " + FrameLine(1) + " HI HI " + FrameLine(2) + " HIHI x\n" + FrameLine(3) + " HI HI";
+    const QString broken = "abc " + FrameLine(1) + " \n " + FrameLine(2) + " \n x\n" + FrameLine(3) + " \n";
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(&PasteBox(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(PasteBox().toPlainText(), broken);
+    const std::int64_t frames = state.FrameCount;
+    ASSERT_GE(frames, 2);
+
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PasteBox().toPlainText(), "abc");
+    EXPECT_EQ(state.FrameCount, 0);
+
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(PasteBox().toPlainText(), broken);
+    EXPECT_EQ(state.FrameCount, frames);
+}
+
+// The undo history is bounded in steps and in the text it holds: undo
+// cannot go back to the first of many pastes.
+TEST_F(PasteTest, UndoHistoryIsBounded)
+{
+    for (int i = 0; i < qire::PasteBox::MaxUndoSteps + 20; ++i)
+        Paste(QString::number(i));
+    int steps = 0;
+    for (; steps < 200 && PasteBox().document()->isUndoAvailable(); ++steps)
+        QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, qire::PasteBox::MaxUndoSteps);
+    EXPECT_NE(PasteBox().toPlainText(), "") << "the first pastes cannot be undone";
+
+    const qsizetype size = qire::PasteBox::UndoCharacterBudget / 4 + 1000;
+    // Lines of 64 characters: a box holds text in lines.
+    for (char letter = 'a'; letter <= 'h'; ++letter)
+        Paste((QString(63, QLatin1Char(letter)) + QLatin1Char('\n')).repeated(size / 64));
+    int undone = 0;
+    for (; undone < 20 && PasteBox().document()->isUndoAvailable(); ++undone)
+        QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_GE(undone, 1) << "the last paste can be undone";
+    EXPECT_LE(undone, 4);
+    EXPECT_EQ(PasteBox().toPlainText().size(), size / 64 * 64) << "one of the big pastes is still there";
 }
 
 // A megabyte pasted at once: every frame is counted, the first 100 kept, and

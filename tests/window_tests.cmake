@@ -13,6 +13,8 @@ add_executable(window_tests
   window_picture_test.cpp
   window_about_test.cpp
   window_owner_test.cpp
+  window_keyboard_test.cpp
+  window_screen_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.
@@ -22,10 +24,19 @@ target_compile_definitions(window_tests PRIVATE
   QIRE_CONVERTER_DIR="$<TARGET_FILE_DIR:nconvert>"
 )
 add_dependencies(window_tests qire nconvert)
+# A screen of 1280 x 1024 pixels (the offscreen platform's own is 800 x 600,
+# smaller than the window).
+set(QIRE_TEST_SCREEN "offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/screen_1280x1024.json")
 gtest_discover_tests(window_tests
   DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN}"
 )
+# The same screen at 200 % scale has 640 x 512 pixels of room: the window
+# must shrink into it and scroll.
+add_test(NAME window.screen_at_200_percent
+  COMMAND window_tests --gtest_filter=ScreenTest.*)
+set_tests_properties(window.screen_at_200_percent PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};QT_SCALE_FACTOR=2")
 
 # One bad input through the real window, offscreen: bench/hostile measures
 # it (time to answer again, peak memory). Not a test of its own.
@@ -38,4 +49,6 @@ qire_smoke_test(window.binary.help $<TARGET_FILE:qire> 0 "^Usage: [^\n]*qire \\[
 qire_smoke_test(window.binary.version $<TARGET_FILE:qire> 0 "^qire ${PROJECT_VERSION}\n$" --version)
 qire_smoke_test(window.binary.two_logs $<TARGET_FILE:qire> 2 "^$" a.log b.log)
 qire_smoke_test(window.binary.bad_option $<TARGET_FILE:qire> 2 "^$" --bogus)
+# Standard input is refused with a message (the window opens files).
+qire_smoke_test(window.binary.standard_input $<TARGET_FILE:qire> 2 "^$" -)
 unset(QIRE_SMOKE_ENVIRONMENT)

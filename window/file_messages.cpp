@@ -1,5 +1,7 @@
 #include "qire/window/file_messages.h"
 
+#include "qire/loading/report_writing.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,6 +52,21 @@ QString FileMessage(const FileResult& result)
     if (result.Path.empty())
         return Tr("Cannot write a file without a name");
     return Tr("Cannot write %1: %2").arg(path, Reason(result.Error));
+}
+
+QString ReportMessage(const ReportResult& result)
+{
+    switch (result.Done) {
+    case ReportResult::Outcome::Written:
+        return {};
+    case ReportResult::Outcome::Failed:
+        return FileMessage(result.Failure);
+    case ReportResult::Outcome::NotOurs:
+        return Tr("No report written: %1 is not a report of this program").arg(NativePath(result.Path));
+    case ReportResult::Outcome::ReadOnly:
+        return Tr("No report written: %1 is read-only").arg(NativePath(result.Path));
+    }
+    return {};
 }
 
 }  // namespace qire

@@ -4,6 +4,7 @@
 #include "qire/window/look.h"
 #include "qire/window/telemetry_owner.h"
 
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace qire {
@@ -16,6 +17,7 @@ FrameNavigator::FrameNavigator(QWidget* parent, TelemetryOwner& owner) : QScroll
     setSingleStep(1);
     setPageStep(1);
     setEnabled(false);
+    setFocusPolicy(Qt::StrongFocus);
     look::PlaceTwips(this, 9480, 9120, 1215, 375);
     connect(this, &QScrollBar::valueChanged, &owner_, [this](int value) { owner_.GoTo(value); });
     connect(&owner_, &TelemetryOwner::LoadChanged, this, &FrameNavigator::FollowLoad);
@@ -23,6 +25,41 @@ FrameNavigator::FrameNavigator(QWidget* parent, TelemetryOwner& owner) : QScroll
         const QSignalBlocker quiet(this);
         setValue(static_cast<int>(owner_.CurrentFrame()));
     });
+}
+
+void FrameNavigator::keyPressEvent(QKeyEvent* event)
+{
+    // Frames read like the lines of a list: Right and Down go on, Left and
+    // Up back, PageDown and PageUp ten frames. Done here because a scroll
+    // bar turns its keys round (it moves the view, not the content).
+    int to = value();
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        to += 1;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        to -= 1;
+        break;
+    case Qt::Key_PageDown:
+        to += PageFrames;
+        break;
+    case Qt::Key_PageUp:
+        to -= PageFrames;
+        break;
+    case Qt::Key_Home:
+        to = minimum();
+        break;
+    case Qt::Key_End:
+        to = maximum();
+        break;
+    default:
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    setValue(to);
 }
 
 void FrameNavigator::FollowLoad()
@@ -40,7 +77,7 @@ void FrameNavigator::FollowLoad()
     setValue(static_cast<int>(owner_.CurrentFrame()));
 }
 
-FramePositionBox::FramePositionBox(QWidget* parent, const TelemetryOwner& owner) : QLineEdit(parent), owner_(owner)
+FramePositionBox::FramePositionBox(QWidget* parent, const TelemetryOwner& owner) : ElidedLineEdit(parent), owner_(owner)
 {
     setObjectName(QLatin1String(control::PositionBox));
     setFrame(false);

@@ -3,6 +3,7 @@
 #include "qire/window/file_messages.h"
 #include "qire/window/telemetry_owner.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -37,10 +38,15 @@ void LogOpening::OpenFromMenu()
 
 void LogOpening::Open(const QString& path)
 {
+    Open(QFile::encodeName(path));
+}
+
+void LogOpening::Open(const QByteArray& nativePath)
+{
     QWidget* window = window_->window();
     window->setCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([window] { window->unsetCursor(); });
-    if (const FileResult loaded = owner_.OpenLog(path); !loaded)
+    if (const FileResult loaded = owner_.OpenLog(nativePath); !loaded)
         QMessageBox::warning(window, window->windowTitle(), FileMessage(loaded));
 }
 

@@ -6,6 +6,7 @@
 #include "qire/window/channel_selector.h"
 #include "qire/window/frame_navigator.h"
 #include "qire/window/control_names.h"
+#include "qire/window/elided_line_edit.h"
 #include "qire/window/look.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/paste_box.h"
@@ -21,13 +22,16 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QWindow>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace qire {
 
@@ -48,15 +52,22 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     auto* client = new QWidget(this);
     client->setObjectName(QLatin1String(control::ClientArea));
     client->setFixedSize(look::ClientWidth, look::ClientHeight);
-    setCentralWidget(client);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The client area keeps its designed size; on a screen too small for
+    // it (a large scale factor) the window shrinks to the screen and the
+    // client area scrolls inside it.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QLatin1String(control::ClientScroll));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll_->setWidget(client);
+    setCentralWidget(scroll_);
 
     groups_ = BuildTelemetryGroups(client, *owner_);
     selector_ = new ChannelSelector(this, groups_);
     plot_ = new ChannelPlot(client);
 
     // The status line is the window's: the owner says what it shows.
-    statusLine_ = new QLineEdit(client);
+    statusLine_ = new ElidedLineEdit(client);
     statusLine_->setObjectName(QLatin1String(control::StatusLine));
     statusLine_->setFrame(false);
     statusLine_->setFont(look::ControlFont());
@@ -65,8 +76,11 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     connect(owner_, &TelemetryOwner::StatusChanged, statusLine_, &QLineEdit::setText);
 
     new FramePositionBox(client, *owner_);
-    new FrameNavigator(client, *owner_);
+    auto* navigator = new FrameNavigator(client, *owner_);
     pasteBox_ = new PasteBox(client, *owner_);
+    // Tab goes from the paste box to the navigator, the two controls that
+    // are used most; the boxes of the groups follow.
+    setTabOrder(pasteBox_, navigator);
 
     pictureButton_ = new QPushButton(QStringLiteral("S"), client);
     pictureButton_->setObjectName(QLatin1String(control::PictureButton));
@@ -94,7 +108,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 
 void MainWindow::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QLatin1String(control::FileMenu));
     QAction* open = file->addAction(QStringLiteral("Open"));
     open->setObjectName(QLatin1String(control::FileOpen));
@@ -104,7 +118,7 @@ void MainWindow::BuildMenus()
     // At once: every window goes, nothing is asked, nothing is written.
     connect(exit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
 
-    auto* info = new QAction(QStringLiteral("Info"), this);
+    auto* info = new QAction(QStringLiteral("&Info"), this);
     info->setObjectName(QLatin1String(control::InfoMenu));
     menuBar()->addAction(info);
     connect(info, &QAction::triggered, this, &MainWindow::ShowAbout);
@@ -119,12 +133,26 @@ void MainWindow::ShowAbout()
     about_->activateWindow();
 }
 
-QString MainWindow::DroppedFile(const QDropEvent* event)
+QByteArray MainWindow::DroppedFile(const QDropEvent* event)
 {
     const QMimeData* mime = event->mimeData();
     if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
         return {};
-    return mime->urls().front().toLocalFile();
+    // The name's bytes from the list as it was sent: a name that is not
+    // UTF-8 is percent-encoded there, and QUrl would make it U+FFFD.
+    const QList<QByteArray> lines = mime->data(QStringLiteral("text/uri-list")).split('\n');
+    for (const QByteArray& entry : lines) {
+        const QByteArray line = entry.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith("file://")) {
+            const QByteArray rest = line.mid(7);  // an empty host or "localhost", then the path
+            if (const qsizetype slash = rest.indexOf('/'); slash >= 0)
+                return QByteArray::fromPercentEncoding(rest.mid(slash));
+        }
+        break;
+    }
+    return QFile::encodeName(mime->urls().front().toLocalFile());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -135,7 +163,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString file = DroppedFile(event);
+    const QByteArray file = DroppedFile(event);
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
@@ -186,17 +214,36 @@ void MainWindow::PlotChannel(int channel)
     plot_->Plot(ChannelPoints(state, channel), state.KeptFrameCount());
 }
 
+void MainWindow::FitOnScreen()
+{
+    const QScreen* shown = screen();
+    if (shown == nullptr)
+        return;
+    const QRect available = shown->availableGeometry();
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize designed(look::ClientWidth, menuBar()->sizeHint().height() + look::ClientHeight);
+    setFixedSize(designed.boundedTo(room));
+
+    // Centred, and never beyond the available area's top left corner, where
+    // the menus are.
+    const QSize outer = size().grownBy(frame);
+    QPoint topLeft = available.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())));
+    topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    move(topLeft);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (centred_)
         return;
     centred_ = true;
-    if (const QScreen* shown = screen()) {
-        const QRect available = shown->availableGeometry();
-        const QRect outer = frameGeometry();
-        move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
-    }
+    FitOnScreen();
+    // Moved to another screen, the window fits that one.
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::FitOnScreen);
 }
 
 }  // namespace qire

@@ -5,6 +5,7 @@
 #include "qire/window/look.h"
 #include "qire/window/telemetry_owner.h"
 
+#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -41,6 +42,62 @@ void MakePlain(QString& text)
     }
 }
 
+// Every "HI HI", then every "HIHI", becomes a line break. The positions
+// replaced by each pass are returned, in the text of that pass.
+struct Breaks {
+    QList<qsizetype> spaced;  // "HI HI", in the text given
+    QList<qsizetype> joined;  // "HIHI", in the text after the first pass
+};
+
+// Replaces `size` characters at each of `found` (ascending) by a line break.
+void ReplaceAt(QString& text, const QList<qsizetype>& found, qsizetype size)
+{
+    if (found.isEmpty())
+        return;
+    QString replaced;
+    replaced.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at : found) {
+        replaced += QStringView(text).mid(from, at - from);
+        replaced += QLatin1Char('\n');
+        from = at + size;
+    }
+    replaced += QStringView(text).mid(from);
+    text = std::move(replaced);
+}
+
+QList<qsizetype> Replace(QString& text, QStringView separator)
+{
+    QList<qsizetype> found;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, at + separator.size()))
+        found.append(at);
+    ReplaceAt(text, found, separator.size());
+    return found;
+}
+
+Breaks BreakText(QString& text)
+{
+    Breaks breaks;
+    breaks.spaced = Replace(text, u"HI HI");
+    breaks.joined = Replace(text, u"HIHI");
+    return breaks;
+}
+
+// Where a position of the text before Replace lies after it: a position
+// inside a separator goes to just after its line break.
+qsizetype MapThrough(const QList<qsizetype>& found, qsizetype separatorSize, qsizetype position)
+{
+    qsizetype shift = 0;
+    for (qsizetype at : found) {
+        if (at >= position)
+            break;
+        if (position < at + separatorSize)
+            return at - shift + 1;
+        shift += separatorSize - 1;
+    }
+    return position - shift;
+}
+
 }  // namespace
 
 PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(parent), owner_(owner)
@@ -48,16 +105,90 @@ PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(pare
     setObjectName(QLatin1String(control::PasteBox));
     setFont(look::PasteFont());
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control: a tab is never beacon text, and
+    // typed into the box it would decode the box over a loaded log.
+    setTabChangesFocus(true);
     look::SetBoxBackground(this, look::FormBackground());
     look::PlaceTwips(this, 120, 0, 10575, 1815);
     connect(document(), &QTextDocument::contentsChange, this, &PasteBox::NoteChange);
     connect(this, &QPlainTextEdit::textChanged, this, &PasteBox::DecodeChanges);
+    // One level per edit (availableUndoSteps() counts every inner command).
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { ++undoLevels_; });
     // The user comes to paste: the box has the keyboard when the window opens.
     setFocus();
 }
 
+void PasteBox::insertFromMimeData(const QMimeData* source)
+{
+    const QString text = source->text();
+    // The pasted text's complete lines (after its first line break, up to
+    // its last) are lines of their own in the box: their separators become
+    // line breaks before they go in. The partial lines at either end join
+    // the box's text and are done with it by DecodeChanges.
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    const qsizetype lastBreak = text.lastIndexOf(QLatin1Char('\n'));
+    auto prepared = [&](qsizetype from, qsizetype to) {
+        const qsizetype middleFrom = std::max(from, firstBreak + 1);
+        const qsizetype middleTo = std::min(to, lastBreak);
+        if (firstBreak < 0 || middleTo <= middleFrom)
+            return text.mid(from, to - from);
+        QString middle = text.mid(middleFrom, middleTo - middleFrom);
+        MakePlain(middle);
+        BreakText(middle);
+        return text.mid(from, middleFrom - from) + middle + text.mid(middleTo, to - middleTo);
+    };
+
+    QTextCursor cursor = textCursor();
+    if (text.size() <= UndoCharacterBudget) {
+        BoundUndoHistory(text.size(), 1);
+        cursor.insertText(prepared(0, text.size()));
+    } else {
+        // Too big to be undone: the history starts anew after it. It goes
+        // in by pieces of whole lines, each prepared, laid out and let go
+        // of before the next, and is decoded once at the end.
+        const QScopedValueRollback pasting(pasting_, true);
+        document()->setUndoRedoEnabled(false);
+        cursor.removeSelectedText();
+        constexpr qsizetype Piece = 256 * 1024;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = std::min(text.size(), from + Piece);
+            if (const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), to); to < text.size() && lineEnd >= 0)
+                to = lineEnd + 1;
+            else if (lineEnd < 0)
+                to = text.size();
+            const int first = cursor.blockNumber();
+            cursor.insertText(prepared(from, to));
+            for (QTextBlock block = document()->findBlockByNumber(first);
+                 block.isValid() && block.blockNumber() < cursor.blockNumber(); block = block.next())
+                block.clearLayout();
+            from = to;
+        }
+        document()->setUndoRedoEnabled(true);
+        insertedSinceReset_ = document()->characterCount();
+        undoLevels_ = 0;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    if (touchedFrom_ >= 0)
+        DecodeChanges();
+}
+
+void PasteBox::BoundUndoHistory(qsizetype incoming, int stepsComing)
+{
+    QTextDocument* doc = document();
+    const qsizetype held = insertedSinceReset_ - doc->characterCount();
+    if (undoLevels_ + stepsComing <= MaxUndoSteps && held + incoming <= UndoCharacterBudget)
+        return;
+    // Qt drops the history, and the text it held, only with undo switched off.
+    doc->setUndoRedoEnabled(false);
+    doc->setUndoRedoEnabled(true);
+    insertedSinceReset_ = doc->characterCount();
+    undoLevels_ = 0;
+}
+
 void PasteBox::NoteChange(int position, int removed, int added)
 {
+    insertedSinceReset_ += added;
     // Our own line breaks lie within the lines being decoded.
     if (decoding_)
         return;
@@ -76,8 +207,9 @@ void PasteBox::NoteChange(int position, int removed, int added)
 void PasteBox::DecodeChanges()
 {
     // Our own line breaks change the box again; the run in progress decodes
-    // the content they leave, so a nested run would only repeat it.
-    if (decoding_)
+    // the content they leave, so a nested run would only repeat it. A big
+    // paste is decoded once all of it is in.
+    if (decoding_ || pasting_)
         return;
     const QScopedValueRollback guard(decoding_, true);
 
@@ -89,21 +221,14 @@ void PasteBox::DecodeChanges()
 
     // Separators lie within one line, and the untouched lines have none
     // left: only the touched lines are searched.
-    const QTextBlock firstTouched = doc->findBlock(from);
-    const QTextBlock lastTouched = doc->findBlock(to);
-    const int start = firstTouched.position();
-    const int end = lastTouched.position() + lastTouched.length() - 1;
-    QTextCursor range(doc);
-    range.setPosition(start);
-    range.setPosition(end, QTextCursor::KeepAnchor);
-    QString text = range.selectedText();
-    MakePlain(text);
-    BreakAt(text, start, QStringLiteral("HI HI"));
-    BreakAt(text, start, QStringLiteral("HIHI"));
+    const int firstLine = doc->findBlock(from).blockNumber();
+    BreakSeparators(firstLine, doc->findBlock(to).blockNumber());
 
     // The frames of the lines before the first touched one stay; the rest
     // of the box is decoded again, numbered on from them.
-    int line = doc->findBlock(start).blockNumber();
+    const QTextBlock first = doc->findBlockByNumber(firstLine);
+    const int start = first.position();
+    int line = first.blockNumber();
     const auto kept = std::lower_bound(frameBlocks_.begin(), frameBlocks_.end(), line) - frameBlocks_.begin();
     frameBlocks_.resize(static_cast<std::size_t>(kept));
     load_.DropFrom(kept + 1);
@@ -127,40 +252,73 @@ void PasteBox::DecodeChanges()
     builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
     builder.Finish(add);
     owner_.ShowPastedLoad(load_, kept + 1);
+    // A typed edit may have taken the history past its bounds.
+    BoundUndoHistory(0, 0);
 }
 
-void PasteBox::BreakAt(QString& text, int base, const QString& separator)
+void PasteBox::BreakSeparators(int firstLine, int lastLine)
 {
-    // Occurrences left to right, without overlap.
-    QList<qsizetype> found;
-    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, at + separator.size()))
-        found.append(at);
-    if (found.isEmpty())
+    // The lines that hold a separator, as they are and as they become.
+    struct Changed {
+        int position;  // in the document
+        qsizetype oldSize;
+        QString text;  // the new text
+        Breaks breaks;
+    };
+    std::vector<Changed> changed;
+    QTextDocument* doc = document();
+    for (QTextBlock block = doc->findBlockByNumber(firstLine); block.isValid() && block.blockNumber() <= lastLine;
+         block = block.next()) {
+        QString text = block.text();
+        QString plain = text;
+        MakePlain(plain);
+        const qsizetype oldSize = text.size();
+        Breaks breaks = BreakText(plain);
+        if (breaks.spaced.isEmpty() && breaks.joined.isEmpty())
+            continue;
+        // The same places in the box's own characters (the plain text has
+        // one character for each of them).
+        ReplaceAt(text, breaks.spaced, 5);
+        ReplaceAt(text, breaks.joined, 4);
+        changed.push_back({block.position(), oldSize, std::move(text), std::move(breaks)});
+    }
+    if (changed.empty())
         return;  // unchanged: the box is left alone
 
-    // Replaced from the last one back, so that the positions found stay
-    // valid, all in one undo step. Editing through the document moves every
-    // cursor on it, the user's too, by what changed before it.
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    for (auto at = found.crbegin(); at != found.crend(); ++at) {
-        cursor.setPosition(base + static_cast<int>(*at));
-        cursor.setPosition(base + static_cast<int>(*at + separator.size()), QTextCursor::KeepAnchor);
-        cursor.insertText(QStringLiteral("\n"));
+    // The user's cursor and selection stay on the same text.
+    QTextCursor user = textCursor();
+    auto map = [&](int position) {
+        qsizetype shift = 0;
+        for (const Changed& line : changed) {
+            if (position < line.position)
+                break;
+            if (position <= line.position + line.oldSize) {
+                const qsizetype inLine =
+                    MapThrough(line.breaks.joined, 4, MapThrough(line.breaks.spaced, 5, position - line.position));
+                return static_cast<int>(line.position - shift + inLine);
+            }
+            shift += line.oldSize - line.text.size();
+        }
+        return static_cast<int>(position - shift);
+    };
+    const int anchor = map(user.anchor());
+    const int position = map(user.position());
+
+    // Each line is one edit, all joined to the edit that brought the
+    // separators: one undo takes back both, and what it brings back holds
+    // no separator. From the last line back, so that the positions stay valid.
+    QTextCursor cursor(doc);
+    cursor.joinPreviousEditBlock();
+    for (auto line = changed.crbegin(); line != changed.crend(); ++line) {
+        cursor.setPosition(line->position);
+        cursor.setPosition(line->position + static_cast<int>(line->oldSize), QTextCursor::KeepAnchor);
+        cursor.insertText(line->text);
     }
     cursor.endEditBlock();
 
-    // The same replacements in the copy, in one forward pass.
-    QString replaced;
-    replaced.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype at : found) {
-        replaced += QStringView(text).mid(from, at - from);
-        replaced += QLatin1Char('\n');
-        from = at + separator.size();
-    }
-    replaced += QStringView(text).mid(from);
-    text = std::move(replaced);
+    user.setPosition(anchor);
+    user.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(user);
 }
 
 }  // namespace qire

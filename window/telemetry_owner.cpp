@@ -1,6 +1,7 @@
 #include "qire/window/telemetry_owner.h"
 
 #include "qire/loading/log_loading.h"
+#include "qire/loading/report_writing.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 #include "qire/window/file_messages.h"
@@ -40,25 +41,28 @@ void TelemetryOwner::CancelOpen()
     SetStatus({});
 }
 
-FileResult TelemetryOwner::OpenLog(const QString& path)
+FileResult TelemetryOwner::OpenLog(const QByteArray& nativePath)
 {
+    const std::string file = nativePath.toStdString();
+    const QString path = NativePath(file);
     ResetChannels();
-    SetStatus(QDir::toNativeSeparators(path));
-    const std::string file = QFile::encodeName(path).toStdString();
-    const FileResult loaded = LoadLogFile(file, load_);
+    SetStatus(path);
+    const LogLoadResult loaded = LoadLogFile(file, load_);
     if (!loaded) {
         // The load on display is the last good one: show its frame again in
         // the boxes that the channel reset emptied.
         ShowFrame(current_);
-        SetStatus(FileMessage(loaded));
-        return loaded;
+        SetStatus(FileMessage(loaded.Log));
+        return loaded.Log;
     }
     ShowLoadInStore(load_, state_);
     pastedOnDisplay_ = false;
     state_.LogPath = file;
     state_.ReportPath = ReportPathFor(file);
-    FinishLoad(QDir::toNativeSeparators(path));
-    return loaded;
+    // A report that could not be written is said by showing the frame,
+    // which tries again.
+    FinishLoad(path);
+    return loaded.Log;
 }
 
 void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom)
@@ -103,26 +107,29 @@ void TelemetryOwner::GoTo(std::int64_t n)
 {
     current_ = n;
     emit PositionChanged();
-    if (n > 0)
-        ShowFrame(n);
+    ShowFrame(n);
 }
 
 void TelemetryOwner::ShowFrame(std::int64_t n)
 {
     QString frameMessage;
-    QString writeError;
+    std::string report;
     if (n < 1 || n > state_.KeptFrameCount() || state_.FrameStore(n).State == FrameState::NotInLoad) {
+        // No frame on display: the report is the header alone, so that no
+        // reader takes the last frame shown for the one on display.
         shown_ = nullptr;
+        report = ProvisionalReportHeader();
     } else {
         shown_ = &state_.FrameStore(n);
         const std::string separator = QLocale().decimalPoint().toStdString();
-        const std::string report = FrameReportText(state_.ChannelTable, *shown_, n, separator);
+        report = FrameReportText(state_.ChannelTable, *shown_, n, separator);
         // A record not decoded shows no telemetry; its one line tells what
         // was received, so that the user can mend it.
         if (!shown_->Decoded())
             frameMessage = QString::fromStdString(report).trimmed();
-        writeError = FileMessage(WriteFileAtomically(state_.ReportPath, report));
     }
+    // Before the first load there is no report to keep.
+    const QString writeError = loaded_ ? ReportMessage(WriteReport(state_.ReportPath, report)) : QString();
     emit FrameShown(n);
     QStringList parts;
     parts << (frameMessage.isEmpty() ? loadNote_ : frameMessage) << writeError;

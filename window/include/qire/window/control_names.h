@@ -7,6 +7,7 @@ namespace qire::control {
 
 inline constexpr char MainWindow[] = "Form1";
 inline constexpr char ClientArea[] = "ClientArea";
+inline constexpr char ClientScroll[] = "ClientScroll";  // scrolls the client area on a small screen
 inline constexpr char PasteBox[] = "Text8";
 inline constexpr char StatusLine[] = "Text7";
 inline constexpr char PositionBox[] = "Text2";

@@ -9,9 +9,16 @@
 
 namespace qire {
 
+struct ReportResult;
+
 // "Cannot open PATH: reason", "Cannot read ...", "Cannot write ...",
 // "Cannot save PATH: the picture could not be encoded"; empty for success.
 QString FileMessage(const FileResult& result);
+
+// Why a report was not written: "Cannot write PATH: reason", "No report
+// written: PATH is not a report of this program" or "... is read-only";
+// empty when it was written.
+QString ReportMessage(const ReportResult& result);
 
 // A path as the user should read it.
 QString NativePath(const std::string& path);

@@ -1,10 +1,13 @@
 // The navigator at the bottom right that picks the frame on display, and the
 // position box beside it ("#4 / 17"). Both follow the state owner: after a
 // load the navigator spans the kept frames and stands at the current frame;
-// moving it asks the owner to show that frame.
+// moving it asks the owner to show that frame. The navigator takes the
+// keyboard: arrows step one frame, PageDown/PageUp ten frames on or back,
+// Home/End go to the first and the last frame.
 #pragma once
 
-#include <QLineEdit>
+#include "qire/window/elided_line_edit.h"
+
 #include <QScrollBar>
 
 namespace qire {
@@ -17,13 +20,20 @@ class FrameNavigator : public QScrollBar {
 public:
     FrameNavigator(QWidget* parent, TelemetryOwner& owner);
 
+    // Frames that PageDown and PageUp step (the arrows and a click on the
+    // track step one).
+    static constexpr int PageFrames = 10;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void FollowLoad();
 
     TelemetryOwner& owner_;
 };
 
-class FramePositionBox : public QLineEdit {
+class FramePositionBox : public ElidedLineEdit {
     Q_OBJECT
 
 public:

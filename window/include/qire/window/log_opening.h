@@ -4,6 +4,7 @@
 // window showing the last good one.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -34,6 +35,9 @@ public:
 
     // Loads the log at `path` as if it had been chosen in the dialog.
     void Open(const QString& path);
+    // The same with the name's bytes as the system has them, which a
+    // QString cannot always carry (a name that is not UTF-8).
+    void Open(const QByteArray& nativePath);
 
     // Tests put their own chooser in place of the dialog.
     void SetChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }

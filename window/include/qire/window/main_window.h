@@ -8,6 +8,7 @@
 #include "qire/decoder/frame_store.h"
 #include "qire/window/telemetry_groups.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QShowEvent;
 QT_END_NAMESPACE
 
@@ -55,18 +57,24 @@ protected:
 
 private:
     void BuildMenus();
+    // The window's designed size where the screen has room for it, else the
+    // screen's available area (the client area then scrolls); placed
+    // centred and wholly inside that area.
+    void FitOnScreen();
     void StartUp();
     // Captions the chart for `channel` and plots it over the load's frames;
     // with no frame loaded the plot keeps what it shows.
     void PlotChannel(int channel);
     // Whether `event` brings one local file (a log dropped on the window).
-    static QString DroppedFile(const QDropEvent* event);
+    // The file's name as the system has it (bytes, not always UTF-8).
+    static QByteArray DroppedFile(const QDropEvent* event);
 
     TelemetryOwner* owner_ = nullptr;
     TelemetryGroups groups_;
     ChannelSelector* selector_ = nullptr;
     ChannelPlot* plot_ = nullptr;
     PasteBox* pasteBox_ = nullptr;
+    QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;

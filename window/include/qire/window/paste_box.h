@@ -4,7 +4,9 @@
 // appended at the end decodes only the last line and the new text, an edit
 // elsewhere re-decodes from its line to the end. The separators "HI HI" and
 // "HIHI" become line breaks in the box itself, so that the user sees one
-// frame to a line and can mend it there.
+// frame to a line and can mend it there. That replacement is part of the
+// edit that caused it: one undo takes back a paste and its line breaks.
+// The undo history is bounded (MaxUndoSteps, UndoCharacterBudget).
 #pragma once
 
 #include "qire/decoder/frame_store.h"
@@ -30,14 +32,31 @@ public:
     // and handed to the owner.
     void DecodeChanges();
 
+    // The undo history keeps at most this many steps, and the text that it
+    // holds beyond the box's content (text pasted over or deleted) stays
+    // under this many characters. Past either, the history starts anew:
+    // before a paste that would go past it (the paste itself can be undone),
+    // or after a typed edit. A paste bigger than the budget cannot be
+    // undone: the history starts anew after it.
+    static constexpr int MaxUndoSteps = 100;
+    static constexpr qsizetype UndoCharacterBudget = 8 * 1024 * 1024;
+
+protected:
+    // A paste: its complete lines get their line breaks before they go in,
+    // so that a big paste is one edit, not one per separator.
+    void insertFromMimeData(const QMimeData* source) override;
+
 private:
     // Notes the part of the document that a change touched.
     void NoteChange(int position, int removed, int added);
-    // Replaces every `separator` in `text` (the document's text from
-    // position `base`) by a line break, in the document itself so that the
-    // user's cursor, selection and scroll position follow the edit. `text`
-    // is then the new text.
-    void BreakAt(QString& text, int base, const QString& separator);
+    // Replaces the separators in lines firstLine to lastLine (block
+    // numbers) by line breaks: each changed line as one edit, all joined to
+    // the edit that caused them, the user's cursor and selection kept on
+    // the same text.
+    void BreakSeparators(int firstLine, int lastLine);
+    // Starts the undo history anew when, with an edit of `incoming`
+    // characters and `stepsComing` steps still to come, it would go past its bounds.
+    void BoundUndoHistory(qsizetype incoming, int stepsComing);
 
     TelemetryOwner& owner_;
     qire::Load load_{"temp.txt", FrameStore::Capacity};
@@ -45,6 +64,9 @@ private:
     int touchedFrom_ = -1;          // document positions touched since the last run
     int touchedTo_ = -1;
     bool decoding_ = false;
+    bool pasting_ = false;  // a big paste is going in by pieces
+    qsizetype insertedSinceReset_ = 0;
+    int undoLevels_ = 0;  // undo levels added since the history began  // characters put into the document since the history began
 };
 
 }  // namespace qire

@@ -9,6 +9,7 @@
 #include "qire/decoder/load.h"
 #include "qire/files/file_result.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -50,14 +51,15 @@ public:
     // Loads the log at `path`. On failure the last good load stays on
     // display and the status line says why; the result is returned for the
     // caller's message box.
-    FileResult OpenLog(const QString& path);
+    // `nativePath` holds the name's bytes as the system has them.
+    FileResult OpenLog(const QByteArray& nativePath);
 
     // The paste box's text as the load: report "temp.info", log "temp.txt".
     // Frames before `changedFrom` are those the box gave last time; only
     // the rest is taken over when the load on display is the box's.
     void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
 
-    // Moves to frame `n` (the navigator): shown when n > 0.
+    // Moves to frame `n` (the navigator); 0 shows no frame.
     void GoTo(std::int64_t n);
 
     // Shows the current frame again and rewrites its report.
@@ -86,7 +88,9 @@ signals:
 private:
     // Shows record n and writes its report; a record that the load did not
     // decode shows empty boxes and its one-line report goes to the status
-    // line. A number outside the load shows nothing and writes no report.
+    // line. A number outside the load shows nothing, and the report holds
+    // the header alone. A report is written only over one of our own; why
+    // it was not written goes to the status line.
     void ShowFrame(std::int64_t n);
     // The common ending of every load: current frame kept within the new
     // count, everyone told, the current frame shown.

@@ -196,7 +196,7 @@ TEST_F(LogFileTest, EncodingsOfTheLog)
     for (const Case& c : cases) {
         LoadGood();
         const std::string log = Write("encoded.txt", c.content);
-        const FileResult result = LoadLogFile(state_, log);
+        const FileResult result = LoadLogFile(state_, log).Log;
         if (c.loads) {
             EXPECT_TRUE(result) << c.name << ": " << FileResultText(result);
             EXPECT_EQ(state_.FrameCount, 2) << c.name;
@@ -225,7 +225,7 @@ TEST_F(LogFileTest, LineOverTheLimitFailsTheLoad)
             out << block;
         out << "x\r\n" << kFrame2 << "\r\n";
     }
-    const FileResult result = LoadLogFile(state_, log);
+    const FileResult result = LoadLogFile(state_, log).Log;
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Error, LineTooLong);
     EXPECT_EQ(result.Line, 3);

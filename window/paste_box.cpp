@@ -227,29 +227,28 @@ void PasteBox::DecodeChanges()
     // The frames of the lines before the first touched one stay; the rest
     // of the box is decoded again, numbered on from them.
     const QTextBlock first = doc->findBlockByNumber(firstLine);
-    const int start = first.position();
     int line = first.blockNumber();
     const auto kept = std::lower_bound(frameBlocks_.begin(), frameBlocks_.end(), line) - frameBlocks_.begin();
     frameBlocks_.resize(static_cast<std::size_t>(kept));
     load_.DropFrom(kept + 1);
 
-    QTextCursor rest(doc);
-    rest.setPosition(start);
-    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    QString restText = rest.selectedText();
-    MakePlain(restText);
-    const QByteArray bytes = restText.toUtf8();
-    // A frame's line: the line feeds before the start of its text.
-    const char* counted = bytes.constData();
+    // Line by line, so that a big box is never copied whole. A line
+    // separator inside a line is a carriage return (MakePlain): it ends a
+    // frame without starting a new line of the box.
+    FrameBuilder builder(TextKind::Pasted, kept + 1);
     auto add = [&](const Frame& frame) {
-        const char* begin = bytes.constData() + frame.Span.Begin;
-        line += static_cast<int>(std::count(counted, begin, '\n'));
-        counted = begin;
         load_.Add(frame);
         frameBlocks_.push_back(line);
     };
-    FrameBuilder builder(TextKind::Pasted, kept + 1);
-    builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
+    for (QTextBlock block = first; block.isValid(); block = block.next(), ++line) {
+        QString lineText = block.text();
+        MakePlain(lineText);
+        const QByteArray bytes = lineText.toUtf8();
+        builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
+        // Every line of the box ends here, so its frames are complete.
+        if (block.next().isValid())
+            builder.Feed("\n", add);
+    }
     builder.Finish(add);
     owner_.ShowPastedLoad(load_, kept + 1);
     // A typed edit may have taken the history past its bounds.

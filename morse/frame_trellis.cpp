@@ -47,12 +47,7 @@ const std::vector<Sign>& FieldSigns()
             s.Letter = hex[i];
             const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
             s.Length = static_cast<int>(slots.size());
-            for (int j = 0; j < s.Length; ++j) {
-                if (slots[static_cast<std::size_t>(j)] && (j == 0 || !slots[static_cast<std::size_t>(j - 1)]))
-                    s.Runs.emplace_back(j, 0);
-                if (slots[static_cast<std::size_t>(j)])
-                    ++s.Runs.back().second;
-            }
+            s.Runs = KeyDownRuns(slots);
         }
         for (int length : {7, 11, 15, 19})
             out.push_back(Sign{'?', length, {}, true});

@@ -34,12 +34,7 @@ const std::vector<Sign>& Signs()
             Sign s{m.Letter, 0, {}};
             const std::vector<bool> slots = SlotsOf(m.Code);
             s.Length = static_cast<int>(slots.size());
-            for (int j = 0; j < s.Length; ++j) {
-                if (slots[static_cast<std::size_t>(j)] && (j == 0 || !slots[static_cast<std::size_t>(j - 1)]))
-                    s.Runs.emplace_back(j, 0);
-                if (slots[static_cast<std::size_t>(j)])
-                    ++s.Runs.back().second;
-            }
+            s.Runs = KeyDownRuns(slots);
             out.push_back(s);
         }
         return out;

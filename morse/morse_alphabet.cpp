@@ -67,4 +67,16 @@ std::vector<bool> KeyText(std::string_view text)
     return slots;
 }
 
+std::vector<std::pair<int, int>> KeyDownRuns(const std::vector<bool>& slots)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        if (slots[j] && (j == 0 || !slots[j - 1]))
+            runs.emplace_back(static_cast<int>(j), 0);
+        if (slots[j])
+            ++runs.back().second;
+    }
+    return runs;
+}
+
 }  // namespace qire::morse

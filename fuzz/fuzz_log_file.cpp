@@ -47,6 +47,22 @@ std::string ReadAll(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+bool SameRecord(const FrameRecord& a, const FrameRecord& b)
+{
+    return a.State == b.State && a.Text == b.Text && a.Value == b.Value;
+}
+
+bool SameLoad(const TelemetryState& a, const TelemetryState& b)
+{
+    if (a.FrameCount != b.FrameCount || a.ReportPath != b.ReportPath)
+        return false;
+    for (std::int64_t n = 1; n <= FrameStore::Capacity; ++n) {
+        if (!SameRecord(a.FrameStore(n), b.FrameStore(n)))
+            return false;
+    }
+    return true;
+}
+
 // A good load that every fuzz input starts from.
 const TelemetryState& PreviousLoad()
 {

@@ -66,7 +66,7 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     for (std::size_t c = 0; c < ChannelCount; ++c) {
         out += ',';
         if (decoded)
-            AppendShortestValue(out, row.Record, c);
+            AppendChannelValue(out, row.Record, c);
     }
     // Where a frame from a recording was heard; empty for text.
     if (row.Heard) {
@@ -78,6 +78,16 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
         out += ",,,,,";
     }
     out += kRowEnd;
+}
+
+std::string CsvText(const ChannelTable& channels, std::string_view file, std::span<const Frame> frames)
+{
+    CsvWriter writer(channels);
+    std::string out;
+    writer.Begin(out);
+    for (const Frame& frame : frames)
+        writer.Write(out, FrameRow{file, frame.Number, frame.Record});
+    return out;
 }
 
 }  // namespace qire

@@ -6,7 +6,6 @@
 #include "qire/output/frame_report.h"
 
 #include <array>
-#include <charconv>
 
 namespace qire {
 namespace {
@@ -31,21 +30,7 @@ private:
 
 }  // namespace
 
-void AppendShortestNumber(std::string& out, double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-}
-
-void AppendFixedNumber(std::string& out, double value, int decimals)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    out.append(text, result.ptr);
-}
-
-void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel)
+void AppendChannelValue(std::string& out, const FrameRecord& record, std::size_t channel)
 {
     // Formatting a double is the dearest step of a row, and a channel has
     // only 256 values: the texts of all of them are made once.
@@ -55,7 +40,7 @@ void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_
         for (int c = 0; c < ChannelCount; ++c) {
             for (int b = 0; b < 256; ++b) {
                 std::string& text = all[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)];
-                AppendShortestNumber(text, CalibratedValue(c, b));
+                AppendNumberText(text, CalibratedValue(c, b));
             }
         }
         return all;

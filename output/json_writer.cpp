@@ -94,7 +94,7 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
             out += ',';
         out += valueKeys_[c];
         if (decoded)
-            AppendShortestValue(out, record, c);
+            AppendChannelValue(out, record, c);
         else
             out += "null";
     }

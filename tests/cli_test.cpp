@@ -305,12 +305,12 @@ TEST_P(CliSampleCsvRow, RowOfFrame)
 }
 
 const RowCase kSampleRows[] = {
-    {"DecodedWithShortestValues", 2,
-     "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791263999999995,5.254104,72,"
-     "19.124480000000002,21.05702399999999,349.156,-107.82256,-113.20072,226,,,,,"},
+    {"DecodedWithCalibratedDecimals", 2,
+     "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791264,5.254104,72,"
+     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,"},
     {"DeByteInDataIsKept", 15,
      "15,ok,QIRE 89 CF AC 91 49 2F 2E A4 6E DE E2,0,3.3094816,5.0004576,4.1549696,5.254104,73,22.989568,"
-     "21.05702399999999,392.8024000000001,-83.94351999999999,-104.170888,226,,,,,"},
+     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,"},
     {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,"},
     {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,,,,,,"},
     {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,"},
@@ -335,8 +335,8 @@ const RowCase kSampleObjects[] = {
     {"DecodedWithFlags", 2,
      R"j("frame":2,"status":"ok","text":"QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2",)j"
      R"j("values":{"DTMF Command":0,"3.3 Volts [V]":3.3094816,"5 Volts [V]":5.0004576,)j"
-     R"j("Battery Voltage [V]":4.1791263999999995,"Main Bus Voltage [V]":5.254104,"Satellite Status":72,)j"
-     "\"Temp Comm Board [\u00B0C]\":19.124480000000002,\"Temp Battery [\u00B0C]\":21.05702399999999,"
+     R"j("Battery Voltage [V]":4.1791264,"Main Bus Voltage [V]":5.254104,"Satellite Status":72,)j"
+     "\"Temp Comm Board [\u00B0C]\":19.12448,\"Temp Battery [\u00B0C]\":21.057024,"
      R"j("Battery Current [mA]":349.156,"144 MHz S-Meter [dBm]":-107.82256,"1.2 GHz S-Meter [dBm]":-113.20072,)j"
      R"j("FET Status":226},)j"
      R"j("satellite_status":{"Satellite Mode":"FLIGHT","USB Enable":"ENABLED","RX Mutual Monitor":"DISABLED",)j"
@@ -921,7 +921,7 @@ TEST(CliStreaming, OutputFlowsWhileInputIsReadAndFramesAreNotLimited)
     EXPECT_LT(out.readsAtFirstWrite, kFrames / 10);
     EXPECT_LT(out.largestWrite, 2 * settings.OutputBufferSize);
     EXPECT_EQ(out.LastRow(), "-,5000,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,"
-                           "4.1791263999999995,5.254104,72,19.124480000000002,21.05702399999999,349.156,"
+                           "4.1791264,5.254104,72,19.12448,21.057024,349.156,"
                            "-107.82256,-113.20072,226,,,,,\r\n");
 }
 

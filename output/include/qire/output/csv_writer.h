@@ -5,6 +5,9 @@
 
 #include "qire/output/frame_writer.h"
 
+#include "qire/decoder/frame_builder.h"
+
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,11 +24,15 @@ public:
     // file,frame,status,text, then each channel's caption ("3.3 Volts [V]").
     void Begin(std::string& out) override;
 
-    // Values in shortest round-trip form; empty cells for frames not decoded.
+    // Values as AppendNumberText writes them; empty cells for frames not decoded.
     void Write(std::string& out, const FrameRow& row) override;
 
 private:
     std::string header_;
 };
+
+// The whole CSV of `frames` from the input named `file`: the header, then
+// one row per frame, exactly as qire-decode writes it for that input.
+std::string CsvText(const ChannelTable& channels, std::string_view file, std::span<const Frame> frames);
 
 }  // namespace qire

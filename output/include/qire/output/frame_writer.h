@@ -6,6 +6,7 @@
 #include "qire/decoder/channel_table.h"
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/heard_at.h"
+#include "qire/output/number_text.h"
 
 #include <array>
 #include <cstdint>
@@ -36,17 +37,10 @@ public:
     virtual void Write(std::string& out, const FrameRow& row) = 0;
 };
 
-// Appends the shortest text that reads back as exactly `value`, with "." as
-// decimal point whatever the locale.
-void AppendShortestNumber(std::string& out, double value);
-
-// The same for a decoded record's value of `channel`, taken from a table
-// made once for every field value (a decoded value is always
+// AppendNumberText of a decoded record's value of `channel`, taken from a
+// table made once for every field value (a decoded value is always
 // CalibratedValue of its field).
-void AppendShortestValue(std::string& out, const FrameRecord& record, std::size_t channel);
-
-// Appends `value` with `decimals` digits after ".", whatever the locale.
-void AppendFixedNumber(std::string& out, double value, int decimals);
+void AppendChannelValue(std::string& out, const FrameRecord& record, std::size_t channel);
 
 // The numbers of where a frame was heard, in the order of the CSV columns
 // start_s, end_s, pitch_hz, wpm, snr_db, each with its decimals.

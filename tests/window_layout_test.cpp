@@ -121,19 +121,21 @@ TEST_F(LayoutTest, ColoursAndFontsFollowTheDesign)
     EXPECT_EQ(Get<QWidget>(control::Chart).toolTip(), "graphical value");
 }
 
-TEST_F(LayoutTest, MenusAreFileWithOpenAndExitThenInfo)
+TEST_F(LayoutTest, MenusAreFileViewChartThenInfo)
 {
     auto& file = Get<QMenu>(control::FileMenu);
     EXPECT_EQ(file.title(), "&File");
     QStringList items;
     for (QAction* action : file.actions())
         items << action->objectName() + "=" + action->text();
-    EXPECT_EQ(items, QStringList({"MenuFileOpen=Open", "MenuFileExit=Exit"}));
+    EXPECT_EQ(items, QStringList({"MenuFileOpen=Open", "ExportCsv=Export &CSV...",
+                                  "SaveChartPicture=Save c&hart picture...", "CopyChartPicture=Cop&y chart picture", "=",
+                                  "MenuFileExit=Exit"}));
 
     QStringList topLevel;
     for (QAction* action : window->menuBar()->actions())
         topLevel << action->text();
-    EXPECT_EQ(topLevel, QStringList({"&File", "&Info"}));
+    EXPECT_EQ(topLevel, QStringList({"&File", "&View", "&Chart", "&Info"}));
     EXPECT_EQ(Get<QAction>(control::InfoMenu).menu(), nullptr);
 }
 

@@ -1,5 +1,5 @@
 # The window, driven offscreen through its real controls.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Svg Test)
 
 add_executable(window_tests
   window_test_main.cpp
@@ -15,15 +15,19 @@ add_executable(window_tests
   window_owner_test.cpp
   window_keyboard_test.cpp
   window_screen_test.cpp
+  window_frames_test.cpp
+  window_chart_lines_test.cpp
+  window_export_test.cpp
 )
-target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
+target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Svg Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.
 target_compile_definitions(window_tests PRIVATE
   QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
   QIRE_PROGRAM="$<TARGET_FILE:qire>"
   QIRE_CONVERTER_DIR="$<TARGET_FILE_DIR:nconvert>"
+  QIRE_DECODE="$<TARGET_FILE:qire-decode>"
 )
-add_dependencies(window_tests qire nconvert)
+add_dependencies(window_tests qire nconvert qire-decode)
 # A screen of 1280 x 1024 pixels (the offscreen platform's own is 800 x 600,
 # smaller than the window).
 set(QIRE_TEST_SCREEN "offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/screen_1280x1024.json")

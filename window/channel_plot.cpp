@@ -7,11 +7,17 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qire {
 namespace {
@@ -44,6 +50,57 @@ void SetValueAxis(QValueAxis* axis, double lowest, double highest)
     axis->applyNiceNumbers();
 }
 
+// The chart's view takes the keyboard: + and - zoom around the middle, the
+// arrows scroll a tenth of the plot, Home, 0 and Escape show the whole load.
+// The mouse draws a rubber band to zoom in; the right button zooms out.
+class ChartView : public QChartView {
+public:
+    ChartView(QChart* chart, QWidget* parent, ChannelPlot& plot) : QChartView(chart, parent), plot_(plot)
+    {
+        setRubberBand(QChartView::RectangleRubberBand);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QRectF area = chart()->plotArea();
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            plot_.ZoomIn();
+            break;
+        case Qt::Key_Minus:
+            plot_.ZoomOut();
+            break;
+        case Qt::Key_Left:
+            chart()->scroll(-area.width() / 10, 0);
+            break;
+        case Qt::Key_Right:
+            chart()->scroll(area.width() / 10, 0);
+            break;
+        case Qt::Key_Up:
+            chart()->scroll(0, area.height() / 10);
+            break;
+        case Qt::Key_Down:
+            chart()->scroll(0, -area.height() / 10);
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_0:
+        case Qt::Key_Escape:
+            plot_.ResetZoom();
+            break;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+private:
+    ChannelPlot& plot_;
+};
+
 }  // namespace
 
 ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
@@ -54,46 +111,160 @@ ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
 
     auto* chart = new QChart;
     chart->legend()->hide();
+    chart->legend()->setAlignment(Qt::AlignTop);
+    chart->legend()->setFont(look::ControlFont());
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
-    series_ = new QLineSeries(chart);
-    series_->setPointsVisible(true);
-    chart->addSeries(series_);
     frameAxis_ = new QCategoryAxis(chart);
     frameAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     frameAxis_->setLabelsFont(look::ControlFont());
     frameAxis_->setRange(0, 1);
     valueAxis_ = new QValueAxis(chart);
-    valueAxis_->setLabelsFont(look::ControlFont());
-    valueAxis_->setLabelFormat(QStringLiteral("%g"));
+    rightAxis_ = new QValueAxis(chart);
+    for (QValueAxis* axis : {valueAxis_, rightAxis_}) {
+        axis->setLabelsFont(look::ControlFont());
+        axis->setTitleFont(look::ControlFont());
+        axis->setLabelFormat(QStringLiteral("%g"));
+    }
     chart->addAxis(frameAxis_, Qt::AlignBottom);
     chart->addAxis(valueAxis_, Qt::AlignLeft);
-    series_->attachAxis(frameAxis_);
-    series_->attachAxis(valueAxis_);
+    chart->addAxis(rightAxis_, Qt::AlignRight);
+    rightAxis_->hide();
 
-    auto* view = new QChartView(chart, this);
-    view->setObjectName(QLatin1String(control::Chart));
-    view->setToolTip(QStringLiteral("graphical value"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFont(look::ControlFont());
-    look::PlaceTwips(view, 120, 240, 10335, 3615);
+    view_ = new ChartView(chart, this, *this);
+    view_->setObjectName(QLatin1String(control::Chart));
+    view_->setToolTip(QStringLiteral("graphical value"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setFont(look::ControlFont());
+    look::PlaceTwips(view_, 120, 240, 10335, 3615);
+    Plot({PlotLine{}}, 0);
+    frames_ = -1;
 }
 
-void ChannelPlot::Plot(const QList<QPointF>& points, std::int64_t frames)
+QChart& ChannelPlot::Chart() const
 {
-    if (frames == frames_ && points == points_)
+    return *view_->chart();
+}
+
+QValueAxis* ChannelPlot::AxisOf(const QString& unit) const
+{
+    if (lines_.isEmpty() || unit == lines_.front().Unit)
+        return valueAxis_;
+    for (const PlotLine& line : lines_) {
+        if (line.Unit != lines_.front().Unit)
+            return line.Unit == unit ? rightAxis_ : nullptr;
+    }
+    return nullptr;
+}
+
+void ChannelPlot::Plot(const QList<PlotLine>& lines, std::int64_t frames)
+{
+    if (frames == frames_ && lines == lines_)
         return;
-    points_ = points;
+    lines_ = lines;
     frames_ = frames;
-    series_->replace(points);
+    QChart& chart = Chart();
+    if (chart.isZoomed())
+        chart.zoomReset();
+
+    // The first series stays (it is the chosen channel's); the others are made again.
+    while (series_.size() > 1) {
+        QLineSeries* extra = series_.takeLast();
+        chart.removeSeries(extra);
+        delete extra;
+    }
+    struct Range {
+        double Lowest = std::numeric_limits<double>::infinity();
+        double Highest = -std::numeric_limits<double>::infinity();
+    };
+    if (lines.isEmpty() && !series_.isEmpty())
+        series_.front()->clear();
+    Range left;
+    Range right;
+    bool twoUnits = false;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const PlotLine& line = lines[k];
+        QValueAxis* axis = AxisOf(line.Unit);
+        if (axis == nullptr)
+            continue;
+        QLineSeries* series = nullptr;
+        if (k == 0 && !series_.isEmpty()) {
+            series = series_.front();
+        } else {
+            series = new QLineSeries(&chart);
+            series->setPointsVisible(true);
+            chart.addSeries(series);
+            series->attachAxis(frameAxis_);
+            series->attachAxis(axis);
+            connect(series, &QLineSeries::hovered, this,
+                    [this, series](const QPointF& point, bool state) { ShowPointTip(series, point, state); });
+            series_.append(series);
+        }
+        series->setName(line.Name);
+        series->replace(line.Points);
+        Range& range = axis == valueAxis_ ? left : right;
+        twoUnits = twoUnits || axis == rightAxis_;
+        for (const QPointF& point : line.Points) {
+            range.Lowest = std::min(range.Lowest, point.y());
+            range.Highest = std::max(range.Highest, point.y());
+        }
+    }
     SetFrameAxis(frameAxis_, frames);
-    if (points.isEmpty()) {
-        SetValueAxis(valueAxis_, 0, 1);
+    for (auto [axis, range] : {std::pair{valueAxis_, left}, std::pair{rightAxis_, right}}) {
+        if (range.Lowest > range.Highest)
+            SetValueAxis(axis, 0, 1);
+        else
+            SetValueAxis(axis, range.Lowest, range.Highest);
+    }
+    // Units on the axes and names in the legend once there is more than
+    // one line; a single line is named by the group's caption.
+    const bool several = series_.size() > 1;
+    valueAxis_->setTitleText(several ? lines.front().Unit : QString());
+    QString rightUnit;
+    for (const PlotLine& line : lines) {
+        if (AxisOf(line.Unit) == rightAxis_) {
+            rightUnit = line.Unit;
+            break;
+        }
+    }
+    rightAxis_->setTitleText(rightUnit);
+    rightAxis_->setVisible(twoUnits);
+    chart.legend()->setVisible(several);
+}
+
+void ChannelPlot::ShowPointTip(const QLineSeries* series, const QPointF& point, bool entered)
+{
+    if (!entered) {
+        QToolTip::hideText();
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(
-        points.cbegin(), points.cend(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-    SetValueAxis(valueAxis_, lowest->y(), highest->y());
+    // The nearest frame's own point, not the spot on the line between two.
+    const QList<QPointF> points = series->points();
+    const auto nearest = std::min_element(points.cbegin(), points.cend(), [&point](const QPointF& a, const QPointF& b) {
+        return std::abs(a.x() - point.x()) < std::abs(b.x() - point.x());
+    });
+    if (nearest == points.cend())
+        return;
+    const QString text = tr("%1\nFrame %2: %3")
+                             .arg(series->name())
+                             .arg(static_cast<qlonglong>(std::llround(nearest->x())))
+                             .arg(QLocale().toString(nearest->y(), 'g', 12));
+    QToolTip::showText(QCursor::pos(), text, view_);
+}
+
+void ChannelPlot::ZoomIn()
+{
+    Chart().zoomIn();
+}
+
+void ChannelPlot::ZoomOut()
+{
+    Chart().zoomOut();
+}
+
+void ChannelPlot::ResetZoom()
+{
+    Chart().zoomReset();
 }
 
 QList<QPointF> ChannelPoints(const TelemetryState& state, int channel)

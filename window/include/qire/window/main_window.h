@@ -27,6 +27,10 @@ namespace qire {
 class AboutWindow;
 class ChannelPlot;
 class ChannelSelector;
+class ChartChannels;
+class ChartExport;
+class CsvExport;
+class FramesTable;
 class LogOpening;
 class PasteBox;
 class PictureExport;
@@ -45,6 +49,10 @@ public:
     const TelemetryOwner& Owner() const { return *owner_; }
     LogOpening& Logs() { return *logOpening_; }
     PictureExport& Pictures() { return *pictureExport_; }
+    FramesTable& Frames() { return *framesTable_; }
+    ChartChannels& ChartLines() { return *chartChannels_; }
+    CsvExport& Csv() { return *csvExport_; }
+    ChartExport& ChartPictures() { return *chartExport_; }
 
     // Info: the about window, created once and brought forward after.
     void ShowAbout();
@@ -57,13 +65,16 @@ protected:
 
 private:
     void BuildMenus();
+    // The analysis of a pass: View > Frames, the exports in File, the Chart menu.
+    void BuildAnalysis();
     // The window's designed size where the screen has room for it, else the
     // screen's available area (the client area then scrolls); placed
     // centred and wholly inside that area.
     void FitOnScreen();
     void StartUp();
-    // Captions the chart for `channel` and plots it over the load's frames;
-    // with no frame loaded the plot keeps what it shows.
+    // Captions the chart for `channel` and plots it over the load's frames,
+    // with the channels added beside it; with no frame loaded the plot
+    // keeps what it shows.
     void PlotChannel(int channel);
     // Whether `event` brings one local file (a log dropped on the window).
     // The file's name as the system has it (bytes, not always UTF-8).
@@ -73,6 +84,11 @@ private:
     TelemetryGroups groups_;
     ChannelSelector* selector_ = nullptr;
     ChannelPlot* plot_ = nullptr;
+    ChartChannels* chartChannels_ = nullptr;
+    FramesTable* framesTable_ = nullptr;
+    CsvExport* csvExport_ = nullptr;
+    ChartExport* chartExport_ = nullptr;
+    bool placedFrames_ = false;  // the frames table was placed beside the window
     PasteBox* pasteBox_ = nullptr;
     QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7

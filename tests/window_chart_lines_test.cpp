@@ -1,0 +1,142 @@
+// Channels added to the chart: one axis per unit (left for the chosen
+// channel's, right for a second), two units at most, frames not decoded
+// left out, the legend, and zooming with the keyboard.
+#include "window_fixture.h"
+
+#include "qire/window/channel_plot.h"
+#include "qire/window/chart_channels.h"
+
+#include <QAbstractAxis>
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QGroupBox>
+#include <QLegend>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <QTest>
+#include <QValueAxis>
+
+namespace qire::test {
+namespace {
+
+class ChartLinesTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Frame 2 garbled: no point of any line at frame 2.
+        Paste(FrameLine(1) + QStringLiteral(" HI HI QIRE 89 CF AD 91 4T 2D 2E A0 50 B4 E2 HI HI ") + FrameLine(3) +
+              QStringLiteral(" HI HI QIRE 89 CF A0 91 10 2D 2E B0 50 B4 E2"));
+        ASSERT_EQ(state.FrameCount, 4);
+    }
+    QChart& Chart() const { return *Get<QChartView>(control::Chart).chart(); }
+    QList<QLineSeries*> Lines() const
+    {
+        QList<QLineSeries*> lines;
+        for (QAbstractSeries* series : Chart().series())
+            lines << qobject_cast<QLineSeries*>(series);
+        return lines;
+    }
+    // The side of the value axis a line is drawn against.
+    static Qt::Alignment Side(QLineSeries* line)
+    {
+        for (QAbstractAxis* axis : line->attachedAxes())
+            if (axis->orientation() == Qt::Vertical)
+                return axis->alignment();
+        return {};
+    }
+    QList<QPointF> Expected(int channel) const
+    {
+        QList<QPointF> points;
+        for (int n = 1; n <= 4; ++n)
+            if (state.FrameStore(n).Decoded())
+                points << QPointF(n, state.FrameStore(n).Value[static_cast<std::size_t>(channel)]);
+        return points;
+    }
+    // Ctrl+click on a channel's selector.
+    void CtrlClick(int channel)
+    {
+        QTest::mouseClick(&Get<QRadioButton>(Numbered(control::Selector, channel)), Qt::LeftButton,
+                          Qt::ControlModifier);
+    }
+};
+
+TEST_F(ChartLinesTest, ASecondUnitGetsTheRightAxisAndTheSameUnitSharesTheLeft)
+{
+    CtrlClick(8);                               // Battery Current, mA
+    QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, 3)), Qt::Key_Space, Qt::ControlModifier);  // V
+    EXPECT_TRUE(Get<QRadioButton>(Numbered(control::Selector, 1)).isChecked());  // the chosen one stays
+
+    const QList<QLineSeries*> lines = Lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0]->name(), "3.3 Volts [V]");
+    EXPECT_EQ(lines[1]->name(), "Battery Current [mA]");
+    EXPECT_EQ(lines[2]->name(), "Battery Voltage [V]");
+    EXPECT_EQ(Side(lines[0]), Qt::AlignLeft);
+    EXPECT_EQ(Side(lines[1]), Qt::AlignRight);
+    EXPECT_EQ(Side(lines[2]), Qt::AlignLeft);
+    EXPECT_EQ(Chart().axes(Qt::Vertical, lines[0]), Chart().axes(Qt::Vertical, lines[2]));
+    EXPECT_EQ(Chart().axes(Qt::Vertical, lines[1]).value(0)->titleText(), "mA");
+    EXPECT_EQ(lines[1]->points(), Expected(8));  // frame 2 left out
+    EXPECT_EQ(lines[2]->points(), Expected(3));
+    // The right axis spans the current's values.
+    auto* right = qobject_cast<QValueAxis*>(Chart().axes(Qt::Vertical, lines[1]).value(0));
+    ASSERT_NE(right, nullptr);
+    for (const QPointF& point : Expected(8)) {
+        EXPECT_LE(right->min(), point.y());
+        EXPECT_GE(right->max(), point.y());
+    }
+    EXPECT_TRUE(Chart().legend()->isVisible());
+    EXPECT_EQ(Get<QGroupBox>(control::ChartGroup).title(), "3.3 Volts [V], Battery Current [mA], Battery Voltage [V]");
+
+    // Taken off again: one line, no legend, no right axis.
+    CtrlClick(8);
+    CtrlClick(3);
+    ASSERT_EQ(Lines().size(), 1);
+    EXPECT_FALSE(Chart().legend()->isVisible());
+    EXPECT_FALSE(right->isVisible());
+}
+
+TEST_F(ChartLinesTest, AThirdUnitIsRefusedWithAWord)
+{
+    CtrlClick(8);
+    CtrlClick(6);  // °C would be the third unit
+    EXPECT_EQ(Lines().size(), 2);
+    EXPECT_EQ(window->ChartLines().Added(), QList<int>{8});
+    EXPECT_TRUE(StatusLine().startsWith("The chart shows two units at most")) << StatusLine().toStdString();
+    EXPECT_FALSE(window->findChild<QAction*>("ChartChannel_6")->isChecked());
+    EXPECT_TRUE(window->findChild<QAction*>("ChartChannel_8")->isChecked());
+}
+
+TEST_F(ChartLinesTest, ChoosingAChannelOfAThirdUnitTakesOffTheAddedOnesThatNoLongerFit)
+{
+    CtrlClick(8);  // mA
+    CtrlClick(2);  // V
+    QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, 7)), Qt::Key_Space);  // °C chosen
+    EXPECT_EQ(window->ChartLines().Added(), QList<int>{8});
+    ASSERT_EQ(Lines().size(), 2);
+    EXPECT_EQ(Lines()[0]->points(), Expected(7));
+    EXPECT_EQ(Side(Lines()[1]), Qt::AlignRight);
+    EXPECT_TRUE(StatusLine().contains("5 Volts [V]")) << StatusLine().toStdString();
+}
+
+TEST_F(ChartLinesTest, TheKeyboardZoomsAndTheResetShowsTheWholeLoad)
+{
+    CtrlClick(8);
+    QTest::keyClick(window.get(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QChartView& view = Get<QChartView>(control::Chart);
+    ASSERT_TRUE(view.hasFocus());
+    auto* frames = qobject_cast<QValueAxis*>(Chart().axes(Qt::Horizontal).value(0));
+    ASSERT_NE(frames, nullptr);
+    const double whole = frames->max() - frames->min();
+    QTest::keyClick(&view, Qt::Key_Plus);
+    EXPECT_TRUE(Chart().isZoomed());
+    EXPECT_NEAR(frames->max() - frames->min(), whole / 2, 1e-9);
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_FALSE(Chart().isZoomed());
+    EXPECT_NEAR(frames->max() - frames->min(), whole, 1e-9);
+}
+
+}  // namespace
+}  // namespace qire::test

@@ -1,0 +1,135 @@
+#include "qire/window/frames_table.h"
+
+#include "qire/window/frames_model.h"
+#include "qire/window/telemetry_owner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTableView>
+
+#include <map>
+#include <set>
+
+namespace qire {
+
+FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(tr("Frames"), parent), owner_(owner)
+{
+    setObjectName(QStringLiteral("FramesDock"));
+    // While a load changes the rows, the view's current row moves by itself:
+    // that is no choice of the user's. Connected before the model is made,
+    // so that this runs first; the frame shown at the end of the load clears it.
+    connect(&owner_, &TelemetryOwner::LoadChanged, this, [this] { loading_ = true; });
+    model_ = new FramesModel(owner_, this);
+    sorted_ = new FramesSortModel(this);
+    sorted_->setSourceModel(model_);
+
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("FramesTable"));
+    view_->setModel(sorted_);
+    view_->setSortingEnabled(true);
+    view_->sortByColumn(FramesModel::FrameColumn, Qt::AscendingOrder);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setAlternatingRowColors(true);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    view_->horizontalHeader()->setToolTip(tr("Click a column's heading to sort by it; again to turn the order round"));
+    view_->setToolTip({});
+    setWidget(view_);
+    resize(960, 420);
+
+    copy_ = new QAction(tr("&Copy frames"), this);
+    copy_->setObjectName(QStringLiteral("CopyFrames"));
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    copy_->setToolTip(tr("Copy the chosen cells as tab-separated text (Ctrl+C)"));
+    view_->addAction(copy_);
+    // The view would copy its current cell alone on Ctrl+C; the whole choice goes.
+    view_->installEventFilter(this);
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copy_, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(SelectedText()); });
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FramesTable::ShowChosenFrame);
+    connect(&owner_, &TelemetryOwner::FrameShown, this, [this](std::int64_t n) {
+        loading_ = false;
+        ChooseRowOf(n);
+    });
+    connect(&owner_, &TelemetryOwner::PositionChanged, this, [this] { ChooseRowOf(owner_.CurrentFrame()); });
+    ChooseRowOf(owner_.CurrentFrame());
+}
+
+bool FramesTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copy_->trigger();
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void FramesTable::ShowChosenFrame()
+{
+    if (following_ || loading_)
+        return;
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    const qlonglong n = current.data(FramesModel::FrameNumberRole).toLongLong();
+    if (n >= 1 && n != owner_.CurrentFrame())
+        owner_.GoTo(n);
+}
+
+void FramesTable::ChooseRowOf(std::int64_t n)
+{
+    if (n < 1 || n > model_->FrameRows())
+        return;
+    const QModelIndex row = sorted_->mapFromSource(model_->index(FramesModel::RowOfFrame(n), 0));
+    if (!row.isValid() || view_->currentIndex().row() == row.row())
+        return;
+    following_ = true;
+    const int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : 0;
+    view_->selectionModel()->setCurrentIndex(sorted_->index(row.row(), column),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(row);
+    following_ = false;
+}
+
+QString FramesTable::SelectedText() const
+{
+    // Rows in the order shown, columns in the order of the header.
+    std::map<int, std::set<int>> cells;
+    std::set<int> columns;
+    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
+        const int visual = view_->horizontalHeader()->visualIndex(index.column());
+        cells[index.row()].insert(visual);
+        columns.insert(visual);
+    }
+    if (cells.empty())
+        return {};
+    QStringList lines;
+    QStringList header;
+    for (int visual : columns)
+        header << sorted_->headerData(view_->horizontalHeader()->logicalIndex(visual), Qt::Horizontal).toString();
+    lines << header.join(QLatin1Char('\t'));
+    for (const auto& [row, chosen] : cells) {
+        QStringList line;
+        for (int visual : columns) {
+            const int column = view_->horizontalHeader()->logicalIndex(visual);
+            // Tabs and line breaks inside a cell would split it.
+            QString text = chosen.count(visual) != 0 ? sorted_->index(row, column).data().toString() : QString();
+            text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            line << text;
+        }
+        lines << line.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+}  // namespace qire

@@ -178,6 +178,19 @@ const SortCase kSorts[] = {
 INSTANTIATE_TEST_SUITE_P(Columns, FramesSortTest, testing::ValuesIn(kSorts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FramesTest, TheKeyboardSortsByTheCurrentColumnAndTurnsTheOrderRound)
+{
+    ShowTable();
+    View().setCurrentIndex(Shown().index(0, kBatteryColumn));
+    QTest::keyClick(&View(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    const QStringList summary{"Minimum", "Mean", "Maximum"};
+    EXPECT_EQ(FirstColumn(), QStringList({"3", "1", "5", "2", "4"}) + summary);
+    QTest::keyClick(&View(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(FirstColumn(), QStringList({"5", "1", "3", "2", "4"}) + summary);
+    // The frame on display stays the current row.
+    EXPECT_EQ(Cell(View().currentIndex().row(), FramesModel::FrameColumn), "1");
+}
+
 TEST_F(FramesTest, ChoosingARowShowsItsFrameAndTheNavigatorChoosesTheRow)
 {
     ShowTable();

@@ -40,7 +40,7 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->horizontalHeader()->setToolTip(tr("Click a column's heading to sort by it; again to turn the order round"));
-    view_->setToolTip({});
+    view_->resizeColumnsToContents();
     setWidget(view_);
     resize(960, 420);
 
@@ -50,8 +50,26 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
     copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     copy_->setToolTip(tr("Copy the chosen cells as tab-separated text (Ctrl+C)"));
     view_->addAction(copy_);
-    // The view would copy its current cell alone on Ctrl+C; the whole choice goes.
+    // Sorting without the mouse: by the current cell's column, and the
+    // other way round when it is sorted by it already.
+    sort_ = new QAction(tr("&Sort frames by this column"), this);
+    sort_->setObjectName(QStringLiteral("SortFrames"));
+    sort_->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
+    sort_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    view_->addAction(sort_);
+    connect(sort_, &QAction::triggered, this, [this] {
+        const int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : 0;
+        const QHeaderView* header = view_->horizontalHeader();
+        const bool again = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder;
+        view_->sortByColumn(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+        view_->scrollTo(view_->currentIndex());
+    });
+    // The view's own keys first: it would copy its current cell alone on
+    // Ctrl+C, and a floating table that the window system did not make
+    // active would not see its actions' shortcuts.
     view_->installEventFilter(this);
+    // Columns as wide as their headings and values, after every load.
+    connect(&owner_, &TelemetryOwner::LoadChanged, view_, &QTableView::resizeColumnsToContents);
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(copy_, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(SelectedText()); });
 
@@ -66,10 +84,15 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
 
 bool FramesTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        copy_->trigger();
-        return true;
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* action : {copy_, sort_}) {
+            if (key->matches(QKeySequence::Copy) ? action == copy_ : action->shortcut() == pressed) {
+                action->trigger();
+                return true;
+            }
+        }
     }
     return QDockWidget::eventFilter(watched, event);
 }

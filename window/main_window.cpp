@@ -266,13 +266,14 @@ void MainWindow::BuildAnalysis()
             return;
         if (!placedFrames_) {
             placedFrames_ = true;
-            framesTable_->move(frameGeometry().topLeft() + QPoint(40, frameGeometry().height() / 2));
+            PlaceFramesTable();
         }
         framesTable_->raise();
         framesTable_->activateWindow();
         framesTable_->View().setFocus();
     });
     view->addAction(&framesTable_->CopyAction());
+    view->addAction(&framesTable_->SortAction());
 
     // Chart: channels beside the chosen one, zoom, focus.
     auto* chart = new QMenu(tr("&Chart"), menuBar());
@@ -309,6 +310,25 @@ void MainWindow::BuildAnalysis()
                                 [this] { plot_->ResetZoom(); }));
     chart->addAction(makeAction(tr("&Go to the chart"), "ChartFocus", QKeySequence(tr("Ctrl+Shift+G")),
                                 [this] { plot_->View().setFocus(Qt::ShortcutFocusReason); }));
+}
+
+void MainWindow::PlaceFramesTable()
+{
+    // Beside the window where the screen has room, else below it, else
+    // over its lower half.
+    const QRect area = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect outer = frameGeometry();
+    constexpr int kGap = 8;
+    constexpr int kWidth = 960;
+    constexpr int kHeight = 420;
+    QRect place(outer.right() + kGap, outer.top(), std::min(kWidth, area.right() - outer.right() - kGap),
+                outer.height());
+    if (place.width() < kWidth / 2) {
+        place = QRect(outer.left(), outer.bottom() + kGap, kWidth, std::min(kHeight, area.bottom() - outer.bottom() - kGap));
+        if (place.height() < kHeight / 2)
+            place = QRect(outer.left() + 40, outer.top() + outer.height() / 2, kWidth, kHeight);
+    }
+    framesTable_->setGeometry(place.intersected(area));
 }
 
 void MainWindow::FitOnScreen()

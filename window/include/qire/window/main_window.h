@@ -67,6 +67,8 @@ private:
     void BuildMenus();
     // The analysis of a pass: View > Frames, the exports in File, the Chart menu.
     void BuildAnalysis();
+    // The frames table's first place, beside the window where there is room.
+    void PlaceFramesTable();
     // The window's designed size where the screen has room for it, else the
     // screen's available area (the client area then scrolls); placed
     // centred and wholly inside that area.

@@ -14,7 +14,9 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QRadioButton>
+#include <QLocale>
 #include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 
 namespace qire::test {
@@ -119,6 +121,32 @@ TEST_F(ChartLinesTest, ChoosingAChannelOfAThirdUnitTakesOffTheAddedOnesThatNoLon
     EXPECT_EQ(Lines()[0]->points(), Expected(7));
     EXPECT_EQ(Side(Lines()[1]), Qt::AlignRight);
     EXPECT_TRUE(StatusLine().contains("5 Volts [V]")) << StatusLine().toStdString();
+}
+
+TEST_F(ChartLinesTest, HoveringALineShowsTheNearestFramesValue)
+{
+    CtrlClick(8);
+    QLineSeries* current = Lines().value(1);
+    ASSERT_NE(current, nullptr);
+    // Between frames 3 and 4, nearer 4: frame 4's own value.
+    emit current->hovered(QPointF(3.7, 400), true);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Battery Current [mA]\nFrame 4: %1")
+                                    .arg(QLocale().toString(state.FrameStore(4).Value[8], 'g', 12)));
+}
+
+TEST_F(ChartLinesTest, ARubberBandZoomsIn)
+{
+    QChartView& view = Get<QChartView>(control::Chart);
+    const QRectF area = Chart().plotArea();
+    const QPoint from = view.mapFromScene(area.topLeft() + QPointF(area.width() / 4, 5));
+    const QPoint to = view.mapFromScene(area.topLeft() + QPointF(area.width() * 3 / 4, area.height() - 5));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), (from + to) / 2);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_TRUE(Chart().isZoomed());
+    QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_FALSE(Chart().isZoomed());
 }
 
 TEST_F(ChartLinesTest, TheKeyboardZoomsAndTheResetShowsTheWholeLoad)

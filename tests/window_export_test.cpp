@@ -130,6 +130,8 @@ TEST_P(ChartPictureSizeTest, SavedPictureHasTheSizeAskedFor)
         const QImage picture(path, "PNG");
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), size);
+        if (size.width() > 1000)
+            picture.save(QStringLiteral(QIRE_PICTURE_DIR "/chart_1600x900.png"));  // for people to look at
         // Not a blank picture: the lines and texts are drawn.
         EXPECT_GT(picture.convertToFormat(QImage::Format_Indexed8).colorCount(), 2);
     }

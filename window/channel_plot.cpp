@@ -129,6 +129,7 @@ ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
     chart->addAxis(frameAxis_, Qt::AlignBottom);
     chart->addAxis(valueAxis_, Qt::AlignLeft);
     chart->addAxis(rightAxis_, Qt::AlignRight);
+    rightAxis_->setGridLineVisible(false);  // the left axis's grid is enough
     rightAxis_->hide();
 
     view_ = new ChartView(chart, this, *this);

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QMessageBox>
 #include <QPainter>
@@ -77,14 +78,17 @@ void ChartExport::DrawAt(QSize size, const std::function<void(QPainter&)>& draw)
 {
     QChart& chart = plot_.Chart();
     const QSizeF shown = chart.size();
-    chart.resize(QSizeF(size));
     // Laid out at once: the painting below must see the new size.
-    chart.layout();
-    QApplication::sendPostedEvents(&chart, QEvent::LayoutRequest);
+    const auto layOut = [&chart](QSizeF to) {
+        chart.resize(to);
+        if (QGraphicsLayout* layout = chart.layout())
+            layout->activate();
+        QApplication::sendPostedEvents(&chart, QEvent::LayoutRequest);
+    };
+    layOut(QSizeF(size));
     QPainter painter;
     draw(painter);
-    chart.resize(shown);
-    QApplication::sendPostedEvents(&chart, QEvent::LayoutRequest);
+    layOut(shown);
 }
 
 QImage ChartExport::Picture(QSize size) const

@@ -68,8 +68,20 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
     // Ctrl+C, and a floating table that the window system did not make
     // active would not see its actions' shortcuts.
     view_->installEventFilter(this);
-    // Columns as wide as their headings and values, after every load.
-    connect(&owner_, &TelemetryOwner::LoadChanged, view_, &QTableView::resizeColumnsToContents);
+    // Columns as wide as their headings and values, after every load (when
+    // the table is hidden, once it is shown).
+    connect(&owner_, &TelemetryOwner::LoadChanged, this, [this] {
+        if (isVisible())
+            view_->resizeColumnsToContents();
+        else
+            columnsToFit_ = true;
+    });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && columnsToFit_) {
+            columnsToFit_ = false;
+            view_->resizeColumnsToContents();
+        }
+    });
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(copy_, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(SelectedText()); });
 

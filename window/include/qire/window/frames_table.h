@@ -55,6 +55,7 @@ private:
     QAction* sort_ = nullptr;
     bool following_ = false;  // the view is being moved to the owner's frame
     bool loading_ = false;    // a load is changing the rows
+    bool columnsToFit_ = false;  // a load came while the table was hidden
 };
 
 }  // namespace qire

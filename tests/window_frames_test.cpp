@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -250,6 +251,50 @@ TEST_F(FramesTest, CopyPutsTheChosenRowsAsTabSeparatedText)
     EXPECT_EQ(lines[2].split(QLatin1Char('\t'))[kBatteryColumn], Expected(state.FrameStore(3), 3));
     EXPECT_EQ(lines[3], QString());
 }
+
+}  // namespace
+}  // namespace qire::test
+
+namespace qire::test {
+namespace {
+
+struct KeyCase {
+    const char* action;
+    const char* menu;
+    const char* keys;
+
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.action; }
+};
+
+class AnalysisKeysTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// Every action of the analysis sits in a menu and has its own keys.
+TEST_P(AnalysisKeysTest, ActionIsInItsMenuWithItsShortcut)
+{
+    auto* action = window->findChild<QAction*>(QLatin1String(GetParam().action));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(QLatin1String(GetParam().keys)));
+    auto* menu = window->findChild<QMenu*>(QLatin1String(GetParam().menu));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(action));
+}
+
+const KeyCase kKeys[] = {
+    {"ViewFrames", "ViewMenu", "Ctrl+T"},
+    {"CopyFrames", "ViewMenu", "Ctrl+C"},
+    {"SortFrames", "ViewMenu", "Ctrl+Shift+O"},
+    {"ExportCsv", "MnuFile", "Ctrl+E"},
+    {"SaveChartPicture", "MnuFile", "Ctrl+Shift+S"},
+    {"CopyChartPicture", "MnuFile", "Ctrl+Shift+C"},
+    {"ChartTakeAllOff", "ChartMenu", "Ctrl+Shift+R"},
+    {"ChartZoomIn", "ChartMenu", "Ctrl++"},
+    {"ChartZoomOut", "ChartMenu", "Ctrl+-"},
+    {"ChartResetZoom", "ChartMenu", "Ctrl+0"},
+    {"ChartFocus", "ChartMenu", "Ctrl+Shift+G"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actions, AnalysisKeysTest, testing::ValuesIn(kKeys),
+                         [](const auto& info) { return std::string(info.param.action); });
 
 }  // namespace
 }  // namespace qire::test

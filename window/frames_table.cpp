@@ -23,7 +23,10 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
     // that is no choice of the user's. Connected before the model is made,
     // so that this runs first; the frame shown at the end of the load clears it.
     connect(&owner_, &TelemetryOwner::LoadChanged, this, [this] { loading_ = true; });
-    model_ = new FramesModel(owner_, this);
+    // The model reads the owner's frames: it goes with the owner, so that
+    // the view never asks it for frames that are gone (the window's
+    // children go in the order made, the owner first).
+    model_ = new FramesModel(owner_, &owner_);
     sorted_ = new FramesSortModel(this);
     sorted_->setSourceModel(model_);
 

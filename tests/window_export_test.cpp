@@ -70,7 +70,9 @@ TEST_F(ExportTest, TheMenuProposesTheLogsNameAndWritesWhereTheUserSays)
         proposed = suggested;
         return chosen;
     });
-    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    // From the paste box, where the keyboard usually is.
+    PasteBox().setFocus();
+    QTest::keyClick(&PasteBox(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(proposed, QDir(WorkDir()).filePath(QStringLiteral("pass1.csv")));
     EXPECT_EQ(ReadFile(chosen), DecoderCsv(log));
 }

@@ -31,6 +31,7 @@ class LogOpening;
 class PasteBox;
 class PictureExport;
 class TelemetryOwner;
+class WorkProgress;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     const TelemetryOwner& Owner() const { return *owner_; }
     LogOpening& Logs() { return *logOpening_; }
     PictureExport& Pictures() { return *pictureExport_; }
+    // The bar and Cancel button for long work, over the status line.
+    WorkProgress& Progress() { return *progress_; }
 
     // Info: the about window, created once and brought forward after.
     void ShowAbout();
@@ -76,6 +79,7 @@ private:
     PasteBox* pasteBox_ = nullptr;
     QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7
+    WorkProgress* progress_ = nullptr;  // over the status line's right part while work runs
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;
     QPushButton* pictureButton_ = nullptr;  // Command1, "S"

@@ -91,7 +91,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     pictureButton_->setObjectName(QLatin1String(control::PictureButton));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
-    logOpening_ = new LogOpening(client, *owner_);
+    logOpening_ = new LogOpening(client, *owner_, *progress_);
     pictureExport_ = new PictureExport(client, pictureButton_, *owner_, programDir_);
 
     // Every load ends with channel 1 charted and the normal mouse pointer.

@@ -173,7 +173,8 @@ void BM_OpenLog(benchmark::State& state)
     for (auto _ : state) {
         under.window->Logs().Open(log);
         // Read on its own thread: the figure is until the load is on display.
-        QTest::qWaitFor([&] { return !under.window->Logs().Loading(); }, 600000);
+        if (!QTest::qWaitFor([&] { return !under.window->Logs().Loading(); }, 600000))
+            state.SkipWithError("the log was not read within 10 minutes");
     }
     state.counters["frames"] = static_cast<double>(under.state.FrameCount);
 }

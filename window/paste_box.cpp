@@ -139,21 +139,7 @@ void PasteBox::insertFromMimeData(const QMimeData* source)
     };
 
     QTextCursor cursor = textCursor();
-    // Text from..to at the cursor. New blocks take over the format of the
-    // block they start in: pasted into a long line's later block, the first
-    // line break gets a block of its own that ends the line.
-    auto insert = [&](qsizetype from, qsizetype to) {
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
-        if (!Continues(cursor.block()) || lineEnd < 0 || lineEnd >= to) {
-            cursor.insertText(prepared(from, to));
-            return;
-        }
-        cursor.insertText(prepared(from, lineEnd));
-        QTextBlockFormat ends = cursor.blockFormat();
-        ends.clearProperty(ContinuesLine);
-        cursor.insertBlock(ends);
-        cursor.insertText(prepared(lineEnd + 1, to));
-    };
+    auto insert = [&](qsizetype from, qsizetype to) { InsertCut(cursor, prepared(from, to)); };
     // A long line is cut into blocks (CutLongLines) once it is in; until
     // then the block it goes into is not laid out, which for a line of
     // megabytes would take seconds.
@@ -193,6 +179,56 @@ void PasteBox::insertFromMimeData(const QMimeData* source)
     ensureCursorVisible();
     if (touchedFrom_ >= 0)
         DecodeChanges();
+}
+
+void PasteBox::InsertCut(QTextCursor& cursor, const QString& text)
+{
+    // Whether a line of the text, the first one with what the cursor's
+    // block holds before it, is longer than a block holds.
+    bool longLine = false;
+    for (qsizetype from = 0, lineStart = -cursor.positionInBlock(); !longLine;) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        longLine = (lineEnd < 0 ? text.size() : lineEnd) - lineStart > LongestBlock;
+        if (lineEnd < 0)
+            break;
+        from = lineStart = lineEnd + 1;
+    }
+    // New blocks take over the format of the block they start in: a line
+    // break in a long line's later block must be made a line end.
+    if (!longLine && !(Continues(cursor.block()) && text.contains(QLatin1Char('\n')))) {
+        cursor.insertText(text);
+        return;
+    }
+    auto newBlock = [&cursor](bool continues) {
+        QTextBlockFormat format = cursor.blockFormat();
+        if (continues)
+            format.setProperty(ContinuesLine, true);
+        else
+            format.clearProperty(ContinuesLine);
+        cursor.insertBlock(format);
+    };
+    for (qsizetype from = 0;;) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype to = lineEnd < 0 ? text.size() : lineEnd;
+        while (from < to) {
+            const qsizetype room = LongestBlock - cursor.positionInBlock();
+            if (to - from <= room) {
+                cursor.insertText(text.mid(from, to - from));
+                break;
+            }
+            qsizetype cut = from + std::max<qsizetype>(room, 0);
+            if (cut > from && text.at(cut).isLowSurrogate())
+                --cut;  // never between the halves of a surrogate pair
+            if (cut > from)
+                cursor.insertText(text.mid(from, cut - from));
+            newBlock(true);
+            from = cut;
+        }
+        if (lineEnd < 0)
+            break;
+        newBlock(false);
+        from = lineEnd + 1;
+    }
 }
 
 bool PasteBox::Continues(const QTextBlock& block)

@@ -77,6 +77,9 @@ private:
     // LongestBlock into blocks that continue the line, joined to the edit
     // that made them long.
     void CutLongLines(int firstLine, int lastLine);
+    // Inserts `text` at `cursor`, its lines longer than a block holds cut
+    // into blocks that continue them, so that no long block is laid out.
+    static void InsertCut(QTextCursor& cursor, const QString& text);
     // Starts the undo history anew when, with an edit of `incoming`
     // characters and `stepsComing` steps still to come, it would go past its bounds.
     void BoundUndoHistory(qsizetype incoming, int stepsComing);

@@ -129,6 +129,30 @@ TEST_F(LoadingTest, ASecondOpenReplacesTheReadGoingOn)
     EXPECT_FALSE(Progress().isVisible());
 }
 
+// As qire does with a log named on its command line: the window is shown,
+// then the log opened. The window is up and drawn while the read is held,
+// and the frames come once it goes on.
+TEST_F(LoadingTest, StartUpLogIsReadWhileTheWindowShows)
+{
+    window.reset();
+    TelemetryState startState;
+    MainWindow start(startState, ProgramDir());
+    start.Logs().SetChunkHook([this](const std::atomic<bool>& stopping) {
+        while (!release_ && !stopping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    start.show();
+    start.Logs().Open(Log("start.txt", 4));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
+    EXPECT_TRUE(start.Logs().Loading());
+    EXPECT_EQ(startState.FrameCount, 0);
+
+    release_ = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !start.Logs().Loading(); }, 60000));
+    EXPECT_EQ(startState.FrameCount, 4);
+    EXPECT_EQ(start.findChild<QLineEdit*>(QString(control::PositionBox))->text(), "#1 / 4");
+}
+
 // A read that ends leaves no bar behind, and its frames show.
 TEST_F(LoadingTest, AnEndedLoadLeavesNoBar)
 {

@@ -129,6 +129,21 @@ TEST_F(LoadingTest, ASecondOpenReplacesTheReadGoingOn)
     EXPECT_FALSE(Progress().isVisible());
 }
 
+// The paste box changed while a log is read: the newer input wins, the
+// read stops and the pasted frames stay on display.
+TEST_F(LoadingTest, APasteDuringTheReadStopsIt)
+{
+    const QString log = Log("pass.txt", 6, 200 * 1024);
+    window->Logs().Open(log);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return chunks_ > 0; }));
+    Paste(PassText(2));
+    WaitForLoad();
+
+    EXPECT_EQ(state.FrameCount, 2);
+    EXPECT_EQ(state.LogPath, "temp.txt");
+    EXPECT_TRUE(StatusLine().startsWith("Loading cancelled: " + log)) << StatusLine().toStdString();
+}
+
 // As qire does with a log named on its command line: the window is shown,
 // then the log opened. The window is up and drawn while the read is held,
 // and the frames come once it goes on.

@@ -42,6 +42,9 @@ LogOpening::LogOpening(QWidget* window, TelemetryOwner& owner, WorkProgress& pro
     : QObject(window), window_(window), owner_(owner), progress_(progress)
 {
     connect(&progress_, &WorkProgress::CancelRequested, this, &LogOpening::Cancel);
+    // Another load on display while a log is read (the paste box changed):
+    // the newer input wins, the read stops.
+    connect(&owner_, &TelemetryOwner::LoadChanged, this, &LogOpening::Cancel);
     progressTimer_.setInterval(ProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &LogOpening::ShowProgress);
 }

@@ -56,7 +56,8 @@ public:
     // Whether a log is being read (or waits for the one before it to stop).
     bool Loading() const { return job_ != nullptr; }
     // Stops the read going on; the window keeps showing the last good load
-    // and the status line says that the load was cancelled.
+    // and the status line says that the load was cancelled. A load put on
+    // display meanwhile (a change of the paste box) does the same.
     void Cancel();
 
     // Tests put their own chooser in place of the dialog.

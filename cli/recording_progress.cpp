@@ -35,8 +35,13 @@ void RecordingProgress::Update(double secondsRead)
 
 void RecordingProgress::Done()
 {
-    if (shownLength_ > 0)
-        (void)sink_.Write("\r" + std::string(shownLength_, ' ') + "\r");
+    if (shownLength_ > 0) {
+        // Blanks over the line, between carriage returns.
+        std::string blank(shownLength_ + 2, ' ');
+        blank.front() = '\r';
+        blank.back() = '\r';
+        (void)sink_.Write(blank);
+    }
     shownLength_ = 0;
 }
 

@@ -49,6 +49,7 @@ TEST_F(ExportTest, ExportedCsvIsQireDecodesCsvOfTheSameLog)
     const QString log = QDir(WorkDir()).filePath(QStringLiteral("pass \u00E9t\u00E9.log"));
     WriteFile(log, kLog);
     window->Logs().Open(log);
+    WaitForLoad();
     ASSERT_EQ(state.FrameCount, 6);
     const QString csv = QDir(WorkDir()).filePath(QStringLiteral("out.csv"));
     ASSERT_TRUE(window->Csv().Export(csv));
@@ -64,6 +65,7 @@ TEST_F(ExportTest, TheMenuProposesTheLogsNameAndWritesWhereTheUserSays)
     const QString log = QDir(WorkDir()).filePath(QStringLiteral("pass1.txt"));
     WriteFile(log, kLog);
     window->Logs().Open(log);
+    WaitForLoad();
     QString proposed;
     const QString chosen = QDir(WorkDir()).filePath(QStringLiteral("chosen.csv"));
     window->Csv().SetChooser([&](QWidget*, const QString& suggested) {

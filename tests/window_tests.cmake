@@ -18,6 +18,8 @@ add_executable(window_tests
   window_frames_test.cpp
   window_chart_lines_test.cpp
   window_export_test.cpp
+  window_progress_test.cpp
+  window_loading_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Svg Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.

@@ -13,6 +13,7 @@
 #include "qire/window/paste_box.h"
 #include "qire/window/picture_export.h"
 #include "qire/window/telemetry_owner.h"
+#include "qire/window/work_progress.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -76,6 +77,10 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     look::SetBoxBackground(statusLine_, look::FormBackground());
     look::PlaceTwips(statusLine_, 720, 9120, 7935, 255);
     connect(owner_, &TelemetryOwner::StatusChanged, statusLine_, &QLineEdit::setText);
+    // Long work shows its bar and Cancel button over the right part of the
+    // status line, whose start still says what is going on.
+    progress_ = new WorkProgress(client);
+    look::PlaceTwips(progress_, 4680, 9105, 3840, 300);
 
     new FramePositionBox(client, *owner_);
     auto* navigator = new FrameNavigator(client, *owner_);
@@ -88,7 +93,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     pictureButton_->setObjectName(QLatin1String(control::PictureButton));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
-    logOpening_ = new LogOpening(client, *owner_);
+    logOpening_ = new LogOpening(client, *owner_, *progress_);
     pictureExport_ = new PictureExport(client, pictureButton_, *owner_, programDir_);
 
     // Every load ends with channel 1 charted and the normal mouse pointer.

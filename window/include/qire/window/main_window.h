@@ -35,6 +35,7 @@ class LogOpening;
 class PasteBox;
 class PictureExport;
 class TelemetryOwner;
+class WorkProgress;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
     ChartChannels& ChartLines() { return *chartChannels_; }
     CsvExport& Csv() { return *csvExport_; }
     ChartExport& ChartPictures() { return *chartExport_; }
+    // The bar and Cancel button for long work, over the status line.
+    WorkProgress& Progress() { return *progress_; }
 
     // Info: the about window, created once and brought forward after.
     void ShowAbout();
@@ -94,6 +97,7 @@ private:
     PasteBox* pasteBox_ = nullptr;
     QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7
+    WorkProgress* progress_ = nullptr;  // over the status line's right part while work runs
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;
     QPushButton* pictureButton_ = nullptr;  // Command1, "S"

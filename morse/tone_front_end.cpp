@@ -30,6 +30,25 @@ constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and
 constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
 
+// The strongest band of a spectrum, and the strongest within two bands of
+// the tracked one (`at`): a new station shows as the first far above the second.
+struct BandPeak {
+    std::size_t Strongest = 0;
+    double Here = 0.0;
+};
+
+BandPeak StrongestBand(const std::vector<double>& power, std::ptrdiff_t at)
+{
+    BandPeak peak;
+    for (std::size_t b = 1; b < power.size(); ++b)
+        if (power[b] > power[peak.Strongest])
+            peak.Strongest = b;
+    const auto bands = static_cast<std::ptrdiff_t>(power.size());
+    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
+        peak.Here = std::max(peak.Here, power[static_cast<std::size_t>(b)]);
+    return peak;
+}
+
 // Mixes `count` samples (whole decimator blocks) down from `pitchHz` and
 // decimates them.
 void MixSamples(nco_crcf nco, firdecim_crcf decimator, const std::complex<float>* samples, std::size_t count,
@@ -282,25 +301,14 @@ double ToneFrontEnd::TrackPitch()
     m.pitch = predicted + TrackAlpha * error;
 
     // A much stronger tone elsewhere for a while: the station changed.
-    std::size_t strongest = 0;
-    for (std::size_t b = 1; b < m.longTerm.size(); ++b)
-        if (m.longTerm[b] > m.longTerm[strongest])
-            strongest = b;
-    double here = 0.0;
-    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
-        here = std::max(here, m.longTerm[static_cast<std::size_t>(b)]);
-    m.switchCount = m.longTerm[strongest] > SwitchRatio * here ? m.switchCount + 1 : 0;
+    const BandPeak longTerm = StrongestBand(m.longTerm, at);
+    std::size_t strongest = longTerm.Strongest;
+    m.switchCount = m.longTerm[strongest] > SwitchRatio * longTerm.Here ? m.switchCount + 1 : 0;
     // The same over the last second only, for a tone that just appeared.
-    std::size_t loudest = 0;
-    for (std::size_t b = 1; b < m.sum.size(); ++b)
-        if (m.sum[b] > m.sum[loudest])
-            loudest = b;
-    double now = 0.0;
-    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
-        now = std::max(now, m.sum[static_cast<std::size_t>(b)]);
-    m.quickCount = m.sum[loudest] > QuickSwitchRatio * now ? m.quickCount + 1 : 0;
+    const BandPeak lastSecond = StrongestBand(m.sum, at);
+    m.quickCount = m.sum[lastSecond.Strongest] > QuickSwitchRatio * lastSecond.Here ? m.quickCount + 1 : 0;
     if (m.quickCount >= QuickSwitchHops) {
-        strongest = loudest;
+        strongest = lastSecond.Strongest;
         m.switchCount = SwitchHops;
     }
     if (m.switchCount >= SwitchHops) {

@@ -124,9 +124,14 @@ bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
 {
     const auto end = history_.End();
     // The preview is less than a second long: a frame is not looked at
-    // before its shortest possible length is nearly in.
-    const bool frameLook =
-        pending_ && static_cast<double>(end) + Rate >= pending_->Start + (static_cast<double>(marker_.Slots.size()) + MinFrameSlots) * pending_->Slot;
+    // before its shortest possible length is nearly in, nor before all but
+    // one of the word gaps it needs were seen without it.
+    bool frameLook = false;
+    if (pending_) {
+        ScanFields(scan_, SlotsIn());
+        frameLook = static_cast<double>(end) + Rate >= FieldStart() + MinFrameSlots * pending_->Slot &&
+                    scan_.Gaps + 1 >= FieldCount - 2;
+    }
     if (!frameLook && !(text_ && !text_->Held))
         return false;
     preview_.clear();
@@ -149,22 +154,40 @@ bool CwDecoder::Quiet(double to, int slots, double slot, double noise, double si
     return true;
 }
 
+double CwDecoder::FieldStart() const
+{
+    return pending_->Start + static_cast<double>(marker_.Slots.size()) * pending_->Slot;
+}
+
+int CwDecoder::SlotsIn() const
+{
+    return static_cast<int>(std::floor((static_cast<double>(history_.End()) - FieldStart()) / pending_->Slot)) - 1;
+}
+
+// The pending frame's slots, key-down or key-up, as they come in: a frame
+// can only be complete after its eleventh word gap (two may be missed in
+// noise or a fade), in the quiet after its last sign.
+void CwDecoder::ScanFields(FieldScan& scan, int slots) const
+{
+    const MarkerFit& fit = *pending_;
+    for (; scan.Slot < slots; ++scan.Slot) {
+        const double e = history_.Energy(FieldStart() + (scan.Slot + 1) * fit.Slot, fit.Slot) / fit.Noise;
+        if (e > 1.0 + 0.3 * fit.Signal)
+            scan.Run = 0;
+        else if (++scan.Run == FrameQuietSlots)
+            ++scan.Gaps;
+    }
+}
+
 bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
 {
     const MarkerFit fit = *pending_;
-    const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * fit.Slot;
-    const int seen = static_cast<int>(std::floor((static_cast<double>(history_.End()) - fieldStart) / fit.Slot)) - 1;
-    // The fields' slots, key-down or key-up, as they come in: a frame can
-    // only be complete after its eleventh word gap (two may be missed in
-    // noise or a fade), in the quiet after its last sign.
-    for (; scan_.Slot < seen; ++scan_.Slot) {
-        const double e = history_.Energy(fieldStart + (scan_.Slot + 1) * fit.Slot, fit.Slot) / fit.Noise;
-        if (e > 1.0 + 0.5 * fit.Signal)
-            scan_.Run = 0;
-        else if (++scan_.Run == FrameQuietSlots)
-            ++scan_.Gaps;
-    }
-    if (seen < MinFrameSlots || scan_.Run < FrameQuietSlots || scan_.Gaps < FieldCount - 2 || seen <= scan_.Tried)
+    const int seen = SlotsIn();
+    FieldScan scan = scan_;  // the preview's slots are not kept
+    ScanFields(scan, seen);
+    // Tried early in each quiet run, not all along a long one.
+    if (seen < MinFrameSlots || scan.Run < FrameQuietSlots || scan.Run >= FrameQuietSlots + 4 ||
+        scan.Gaps < FieldCount - 2 || seen <= scan_.Tried)
         return false;
     scan_.Tried = seen;
     const FieldsDecode fields = FieldsOf(fit, seen, FrameQuietSlots);

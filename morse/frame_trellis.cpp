@@ -80,7 +80,6 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     const int K = quietAfter > 0 ? std::min(seen + UnseenSlots, MaxFieldSlots + 8) : seen;
     if (seen < 40 || noise <= 0.0)
         return result;
-    const double seenEnd = fieldStart + seen * slot;
     const auto& signs = FieldSigns();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
@@ -412,8 +411,6 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     };
     if (firstPass.Complete && (!result.Complete || unknowns(result) > unknowns(firstPass)))
         result = firstPass;
-    if (quietAfter > 0 && result.Complete && result.Digits.back().End + quietAfter * slot > seenEnd + 1e-9)
-        result.Complete = false;
     return result;
 }
 

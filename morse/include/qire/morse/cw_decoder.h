@@ -97,6 +97,9 @@ private:
         int Slot = 0, Run = 0, Gaps = 0, Tried = 0;
     };
     FieldScan scan_;
+    double FieldStart() const;
+    int SlotsIn() const;
+    void ScanFields(FieldScan& scan, int slots) const;
     double lastFrameEnd_ = 0.0;
     // The text after the last frame, decoded once its extent is known (the
     // next marker found, or enough slots searched without one).

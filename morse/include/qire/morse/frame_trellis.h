@@ -40,8 +40,9 @@ struct FieldsDecode {
 // while the tone drifts fast).
 // `quietAfter` > 0 asks whether the frame is already complete: the slots
 // after the given ones are then unknown (a sign may run into them, scoring
-// nothing there), and the result is Complete only when the last sign ends
-// at least `quietAfter` slots before the end of the given ones.
+// nothing there), and the result is Complete only when the best reading's
+// last sign ends at least `quietAfter` slots before the end of the given
+// ones (on the marker's clock).
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
                           double signal, int slots, bool wholeDashes = true, int quietAfter = 0);
 

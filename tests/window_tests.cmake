@@ -15,8 +15,9 @@ add_executable(window_tests
   window_owner_test.cpp
   window_keyboard_test.cpp
   window_screen_test.cpp
+  window_listen_test.cpp
 )
-target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
+target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.
 target_compile_definitions(window_tests PRIVATE
   QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}"

@@ -1,7 +1,8 @@
 // File > Open, a log given on the command line, a log dropped on the window:
 // every log file goes down the same road into the state owner's load, and a
 // load that fails says why (status line and message box) and leaves the
-// window showing the last good one.
+// window showing the last good one. A recording chosen the same ways is
+// handed on to the audio decoder.
 #pragma once
 
 #include <QByteArray>
@@ -19,7 +20,8 @@ namespace qire {
 class TelemetryOwner;
 
 // The filters of the open dialog; the first is selected.
-inline constexpr const char* LogFilterText = "Log Files (Text Files (*.txt) (*.txt);;All Files (*.*) (*)";
+inline constexpr const char* LogFilterText =
+    "Log Files (Text Files (*.txt) (*.txt);;Recordings (*.wav *.flac *.ogg *.opus *.mp3);;All Files (*.*) (*)";
 
 class LogOpening : public QObject {
     Q_OBJECT
@@ -39,11 +41,21 @@ public:
     // QString cannot always carry (a name that is not UTF-8).
     void Open(const QByteArray& nativePath);
 
+    // Whether the file at `nativePath` starts like a recording (by its
+    // content, not its name).
+    static bool IsRecording(const QByteArray& nativePath);
+
     // Tests put their own chooser in place of the dialog.
     void SetChooser(LogFileChooser chooser) { chooser_ = std::move(chooser); }
 
     // The file dialog with the log filters, not insisting that the file exists.
     static QString ChooseWithDialog(QWidget* parent);
+
+signals:
+    // The file chosen is a recording: the audio decoder takes it.
+    void RecordingChosen(const QByteArray& nativePath);
+    // A log is about to be loaded (a decoding that runs gives way to it).
+    void LogChosen();
 
 private:
     QWidget* window_;

@@ -27,6 +27,8 @@ namespace qire {
 class AboutWindow;
 class ChannelPlot;
 class ChannelSelector;
+class ListenStrip;
+class Listening;
 class LogOpening;
 class PasteBox;
 class PictureExport;
@@ -45,6 +47,7 @@ public:
     const TelemetryOwner& Owner() const { return *owner_; }
     LogOpening& Logs() { return *logOpening_; }
     PictureExport& Pictures() { return *pictureExport_; }
+    Listening& Listener() { return *listening_; }
 
     // Info: the about window, created once and brought forward after.
     void ShowAbout();
@@ -78,6 +81,8 @@ private:
     QLineEdit* statusLine_ = nullptr;  // Text7
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;
+    ListenStrip* listenStrip_ = nullptr;  // the waterfall under the client area
+    Listening* listening_ = nullptr;
     QPushButton* pictureButton_ = nullptr;  // Command1, "S"
     QPointer<AboutWindow> about_;
     QString programDir_;

@@ -4,7 +4,7 @@
 //
 //   audio_bench synth OUT [options]     write a recording (and OUT.frames)
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
-//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR]
+//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...]
 //   audio_bench noise SECONDS [--rate HZ]
 #include "qire/audio/recording_reader.h"
 #include "qire/synth/frame_score.h"
@@ -265,6 +265,21 @@ int Sweep(const Args& args)
         return p;
     };
 
+    // Given points only (ours), for comparing changes quickly.
+    if (args.Has("at")) {
+        std::string list = args.Text("at", "");
+        int whole = 0, wrong = 0, sent = 0;
+        for (std::size_t from = 0; from < list.size();) {
+            const std::size_t comma = std::min(list.find(',', from), list.size());
+            const Point& p = run(std::atof(list.substr(from, comma - from).c_str()), true, false);
+            whole += p.ours.Whole;
+            wrong += p.ours.Wrong;
+            sent += p.ours.Sent;
+            from = comma + 1;
+        }
+        std::printf("%s points=%s whole=%d wrong=%d sent=%d\n", name.c_str(), list.c_str(), whole, wrong, sent);
+        return 0;
+    }
     // 2 dB steps down from the top until both have failed twice in a row.
     int oursFailed = 0, theirsFailed = multimon ? 0 : 2;
     for (double snr = top; snr >= bottom - 1e-9 && (oursFailed < 2 || theirsFailed < 2); snr -= 2.0) {

@@ -18,6 +18,12 @@ constexpr double FilterDelay = 8.0;             // decimator group delay, baseba
 constexpr double SnrBandwidthHz = 2500.0;
 constexpr double MaxDriftForWholeDashes = 4.0;  // Hz/s
 constexpr std::string_view MarkerText = "DE QX0TLM QIRE";
+constexpr double LookSeconds = 0.1;             // early looks at the newest audio, this far apart
+constexpr int FrameQuietSlots = 5;              // key-up slots after a frame's last sign before it is given out
+constexpr int WordQuietSlots = 5;               // ... after a word between frames
+constexpr int FieldCount = 11;
+constexpr int MinFrameSlots = FieldCount * 12;  // eleven "EE" fields
+constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
 }  // namespace
 
 CwDecoder::CwDecoder(const DecoderSettings& settings)
@@ -29,14 +35,23 @@ CwDecoder::CwDecoder(const DecoderSettings& settings)
 
 void CwDecoder::Process(std::span<const std::complex<float>> samples, std::vector<DecodedSign>& out)
 {
-    baseband_.clear();
-    pitch_.clear();
-    frontEnd_.Push(samples, baseband_, pitch_);
-    history_.Append(baseband_, pitch_);
-    status_.Seconds += static_cast<double>(samples.size()) / settings_.WorkingRate;
-    if (!pitch_.empty())
-        status_.PitchHz = pitch_.back();
-    Step(out, false);
+    // Cut at fixed points of the audio, where the early looks are taken:
+    // the signs then do not depend on the size of the blocks given.
+    const auto lookEvery = static_cast<std::int64_t>(LookSeconds * settings_.WorkingRate);
+    while (!samples.empty()) {
+        const auto n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(lookEvery - taken_ % lookEvery));
+        baseband_.clear();
+        pitch_.clear();
+        const std::size_t replaced = frontEnd_.Push(samples.first(n), baseband_, pitch_);
+        history_.Truncate(history_.End() - static_cast<std::int64_t>(replaced));
+        history_.Append(baseband_, pitch_);
+        taken_ += static_cast<std::int64_t>(n);
+        samples = samples.subspan(n);
+        status_.Seconds = static_cast<double>(taken_) / settings_.WorkingRate;
+        if (!pitch_.empty())
+            status_.PitchHz = pitch_.back();
+        Step(out, false, taken_ % lookEvery == 0);
+    }
 }
 
 void CwDecoder::Finish(std::vector<DecodedSign>& out)
@@ -45,10 +60,10 @@ void CwDecoder::Finish(std::vector<DecodedSign>& out)
     pitch_.clear();
     frontEnd_.Flush(baseband_, pitch_);
     history_.Append(baseband_, pitch_);
-    Step(out, true);
+    Step(out, true, false);
 }
 
-void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
+void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
 {
     const double markerSlots = static_cast<double>(marker_.Slots.size());
     for (;;) {
@@ -56,13 +71,15 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
         if (pending_) {
             const double fieldStart = pending_->Start + markerSlots * pending_->Slot;
             const double deadline = fieldStart + (MaxFieldSlots + 9) * pending_->Slot;
-            if (end < deadline && !finishing)
-                return;
+            if (end < deadline && !finishing) {
+                if (!look || !TryEarly(out))
+                    return;
+                continue;
+            }
             const MarkerFit fit = *pending_;
             pending_.reset();
-            if (text_)
-                DecodeText(out, static_cast<int>(std::floor((fit.Start - text_->Start) / text_->Slot)) - 3);
-            DecodeFrame(fit, out);
+            const int available = static_cast<int>(std::floor((end - fieldStart) / fit.Slot)) - 1;
+            EmitFrame(fit, FieldsOf(fit, available, 0), out);
             continue;
         }
         MarkerSearch search;
@@ -78,8 +95,11 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
         if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
             DecodeText(out, MaxTextSlots);
         if (to + lookAhead > end) {
-            if (!finishing)
+            if (!finishing) {
+                if (look)
+                    TryEarly(out);
                 return;
+            }
             to = end - lookAhead;
             if (to <= searchFrom_) {
                 if (text_)
@@ -88,9 +108,137 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing)
             }
         }
         pending_ = FindMarker(history_, marker_, search, searchFrom_, to);
+        scan_ = FieldScan{};
         if (!pending_)
             searchFrom_ = to;
+        else if (text_)
+            DecodeText(out, static_cast<int>(std::floor((pending_->Start - text_->Start) / text_->Slot)) - 3);
     }
+}
+
+// A look at the newest audio, the front end's look-ahead included (mixed
+// with the predicted pitch, dropped again after the look): gives out the
+// pending frame if it is complete, and the words after a frame as each is
+// complete. True when the frame was given out.
+bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
+{
+    const auto end = history_.End();
+    // The preview is less than a second long: a frame is not looked at
+    // before its shortest possible length is nearly in.
+    const bool frameLook =
+        pending_ && static_cast<double>(end) + Rate >= pending_->Start + (static_cast<double>(marker_.Slots.size()) + MinFrameSlots) * pending_->Slot;
+    if (!frameLook && !(text_ && !text_->Held))
+        return false;
+    preview_.clear();
+    previewPitch_.clear();
+    frontEnd_.Preview(preview_, previewPitch_);
+    history_.Append(preview_, previewPitch_);
+    if (text_ && !text_->Held)
+        EarlyText(out);
+    const bool frame = frameLook && EarlyFrame(out);
+    history_.Truncate(end);
+    return frame;
+}
+
+// Whether the `slots` slots before `to` all look key-up.
+bool CwDecoder::Quiet(double to, int slots, double slot, double noise, double signal) const
+{
+    for (int j = 0; j < slots; ++j)
+        if (history_.Energy(to - j * slot, slot) / noise > 1.0 + 0.5 * signal)
+            return false;
+    return true;
+}
+
+bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
+{
+    const MarkerFit fit = *pending_;
+    const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * fit.Slot;
+    const int seen = static_cast<int>(std::floor((static_cast<double>(history_.End()) - fieldStart) / fit.Slot)) - 1;
+    // The fields' slots, key-down or key-up, as they come in: a frame can
+    // only be complete after its eleventh word gap (two may be missed in
+    // noise or a fade), in the quiet after its last sign.
+    for (; scan_.Slot < seen; ++scan_.Slot) {
+        const double e = history_.Energy(fieldStart + (scan_.Slot + 1) * fit.Slot, fit.Slot) / fit.Noise;
+        if (e > 1.0 + 0.5 * fit.Signal)
+            scan_.Run = 0;
+        else if (++scan_.Run == FrameQuietSlots)
+            ++scan_.Gaps;
+    }
+    if (seen < MinFrameSlots || scan_.Run < FrameQuietSlots || scan_.Gaps < FieldCount - 2 || seen <= scan_.Tried)
+        return false;
+    scan_.Tried = seen;
+    const FieldsDecode fields = FieldsOf(fit, seen, FrameQuietSlots);
+    if (!fields.Complete)
+        return false;
+    pending_.reset();
+    EmitFrame(fit, fields, out);
+    return true;
+}
+
+// Gives out the words after the last frame that are complete (a word gap
+// seen after them), up to the first one that is unsure or could be the start
+// of the next marker ("DE"): those wait until the next marker is found.
+void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
+{
+    TextAfterFrame& text = *text_;
+    const int seen = std::min(MaxTextSlots, static_cast<int>(std::floor((static_cast<double>(history_.End()) - text.Start) / text.Slot)) - 1);
+    const double seenEnd = text.Start + seen * text.Slot;
+    if (seen < WordQuietSlots + 1)
+        return;
+    // Only when something was keyed since the last look, and has stopped.
+    for (; text.Scanned + text.Slot <= seenEnd - WordQuietSlots * text.Slot; text.Scanned += text.Slot)
+        if (!text.Heard && history_.Energy(std::max(text.Scanned, text.Start) + text.Slot, text.Slot) / text.Noise >
+                               1.0 + 0.5 * text.Signal)
+            text.Heard = true;
+    if (!text.Heard || !Quiet(seenEnd, WordQuietSlots, text.Slot, text.Noise, text.Signal))
+        return;
+    const std::vector<TextSign> signs =
+        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen, UnseenTextSlots);
+    // Whole words: a letter whose next is a word gap away, seen that far.
+    std::size_t take = 0;
+    std::size_t wordStart = 0;
+    bool waiting = false;  // a word not complete yet: look again without a new key-down
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        if (signs[i].Letter == 0) {
+            wordStart = i + 1;
+            continue;
+        }
+        const bool last = i + 1 == signs.size() || signs[i + 1].Letter == 0;
+        if (!last)
+            continue;
+        if (signs[i].End + WordQuietSlots * text.Slot > seenEnd + 1e-9) {
+            waiting = true;
+            break;
+        }
+        std::string word;
+        bool sure = true;
+        for (std::size_t w = wordStart; w <= i; ++w) {
+            word += signs[w].Letter;
+            sure = sure && signs[w].Confidence >= settings_.ConfidenceBar;
+        }
+        if (!sure || word == "DE") {
+            text.Held = true;
+            break;
+        }
+        take = i + 1;
+    }
+    text.Heard = waiting;
+    if (take == 0)
+        return;
+    if (text.Written)
+        Emit(out, " ", text.LastEnd, signs.front().Start, text.Slot, text.SnrDb, 1.0);
+    for (std::size_t i = 0; i < take; ++i) {
+        if (!signs[i].Letter)
+            Emit(out, " ", signs[i].Start, signs[i].End, text.Slot, text.SnrDb, 1.0);
+        else
+            Emit(out, std::string(1, signs[i].Letter), signs[i].Start, signs[i].End, text.Slot, text.SnrDb,
+                 signs[i].Confidence);
+    }
+    text.Written = true;
+    // The rest starts after the word gap that follows.
+    text.LastEnd = signs[take - 1].End;
+    text.Start = text.LastEnd + 7.0 * text.Slot;
+    text.Scanned = text.Start;
 }
 
 void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot,
@@ -107,20 +255,24 @@ void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double sta
     out.push_back(std::move(sign));
 }
 
-void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
+FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const
 {
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
-    const int available = static_cast<int>(std::floor((static_cast<double>(history_.End()) - fieldStart) / slot)) - 1;
     // How fast the tone moved over the frame: the tracker's residual error
     // grows with it, and with it the carrier's turn within a dash.
-    const double span = std::min<double>(available, MaxFieldSlots) * slot;
+    const double span = std::min(slots, MaxFieldSlots) * slot;
     const double driftHzPerS =
         span > 0.0 ? std::abs(history_.PitchAt(fieldStart + span) - history_.PitchAt(fit.Start)) / ((fieldStart + span - fit.Start) / Rate)
                    : 0.0;
-    const FieldsDecode fields = DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, available,
-                                             driftHzPerS < MaxDriftForWholeDashes);
+    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots,
+                        driftHzPerS < MaxDriftForWholeDashes, quietAfter);
+}
 
+void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out)
+{
+    const double slot = fit.Slot;
+    const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
     const double signal = fields.Complete ? fields.Signal : fit.Signal;
     const double snrDb = 10.0 * std::log10(std::max(signal, 1e-6) / (SnrBandwidthHz * slot / Rate));
     status_.Wpm = 1.2 * Rate / slot;
@@ -177,6 +329,8 @@ void CwDecoder::DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out)
     lastFrameEnd_ = believable ? fields.End : fieldStart;
     if (believable)
         text_ = TextAfterFrame{fields.End, fields.Slot, fit.Noise, std::max(fields.Signal, 0.5), snrDb};
+    if (text_)
+        text_->Scanned = text_->LastEnd = text_->Start;
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
 }
 
@@ -192,8 +346,13 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots)
             ++letters;
             sure += s.Confidence >= settings_.ConfidenceBar ? 1 : 0;
         }
-    if (letters == 0 || 2 * sure <= letters)
+    if (letters == 0 || 2 * sure <= letters) {
+        if (text.Written)
+            Emit(out, "\n", text.LastEnd, text.LastEnd, text.Slot, text.SnrDb, 1.0);
         return;
+    }
+    if (text.Written)
+        Emit(out, " ", text.LastEnd, signs.front().Start, text.Slot, text.SnrDb, 1.0);
     for (const TextSign& s : signs) {
         if (!s.Letter)
             Emit(out, " ", s.Start, s.End, text.Slot, text.SnrDb, 1.0);

@@ -21,11 +21,21 @@ void EnvelopeHistory::Append(std::span<const std::complex<float>> baseband, std:
         running_ += std::complex<double>(baseband[i]);
         ++end_;
     }
+    reached_ = std::max(reached_, end_);
+}
+
+void EnvelopeHistory::Truncate(std::int64_t end)
+{
+    end = std::clamp(end, Oldest(), end_);
+    if (end == end_)
+        return;
+    end_ = end;
+    running_ = sums_[static_cast<std::size_t>(end) & mask_];
 }
 
 std::int64_t EnvelopeHistory::Oldest() const
 {
-    return std::max<std::int64_t>(0, end_ - static_cast<std::int64_t>(mask_));
+    return std::max<std::int64_t>(0, reached_ - static_cast<std::int64_t>(mask_));
 }
 
 std::complex<double> EnvelopeHistory::SumTo(double at) const

@@ -23,6 +23,7 @@ constexpr double FieldDuty = 0.42;           // share of key-down slots in the f
 constexpr double MaxLevelRise = 12.0;        // the level may rise this much above the marker's (fading)
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
+constexpr int UnseenSlots = 26;              // the longest digit and a word gap
 
 struct Sign {
     char Letter;
@@ -69,13 +70,17 @@ int GapAfter(int digit)
 }  // namespace
 
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, bool allowWholeDashes)
+                          double signal, int slots, bool allowWholeDashes, int quietAfter)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
     FieldsDecode result;
-    const int K = std::clamp(slots, 0, MaxFieldSlots + 8);
-    if (K < 40 || noise <= 0.0)
+    // Slots [0, seen) are measured; up to K the trellis runs (unknown slots
+    // after the seen ones, when asked whether the frame is complete yet).
+    const int seen = std::clamp(slots, 0, MaxFieldSlots + 8);
+    const int K = quietAfter > 0 ? std::min(seen + UnseenSlots, MaxFieldSlots + 8) : seen;
+    if (seen < 40 || noise <= 0.0)
         return result;
+    const double seenEnd = fieldStart + seen * slot;
     const auto& signs = FieldSigns();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
@@ -89,7 +94,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     std::vector<std::complex<double>> sum(Offsets * width);
     auto measure = [&] {
         for (int o = -MaxOffset; o <= MaxOffset; ++o)
-            for (int k = 0; k < K; ++k) {
+            for (int k = 0; k < seen; ++k) {
                 sum[at(o, k)] = history.Sum(fieldStart + (k + 1 + o * OffsetStep) * slot, slot);
                 u[at(o, k)] = std::norm(sum[at(o, k)]) / noise;
             }
@@ -106,8 +111,8 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     const double floorLevel = std::max(signal, 0.5);
     double window = 0.0;
     int lo = 0, hi = 0;  // [lo, hi) in the window
-    for (int k = 0; k < K; ++k) {
-        while (hi < std::min(K, k + LevelHalfWindow + 1))
+    for (int k = 0; k < seen; ++k) {
+        while (hi < std::min(seen, k + LevelHalfWindow + 1))
             window += u[at(0, hi++)];
         while (lo < k - LevelHalfWindow)
             window -= u[at(0, lo++)];
@@ -116,6 +121,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         // and the signs there become unsure instead of confidently short.
         level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.5, MaxLevelRise * floorLevel);
     }
+    std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
 
     // Two passes: the second takes the noise and the signal level from the
     // first pass's decisions (key-up slots away from any key-down for the
@@ -152,7 +158,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             }
             double quiet = 0.0;
             int quietCount = 0;
-            for (int k = 1; k + 1 < std::min(K, pathEnd); ++k)
+            for (int k = 1; k + 1 < std::min(seen, pathEnd); ++k)
                 if (!keyDown[static_cast<std::size_t>(k - 1)] && !keyDown[static_cast<std::size_t>(k)] &&
                     !keyDown[static_cast<std::size_t>(k + 1)]) {
                     quiet += u[at(offsetAt[static_cast<std::size_t>(k)], k)];
@@ -161,10 +167,10 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             const double scale = quietCount > 40 ? quiet / quietCount : 1.0;
             for (double& v : u)
                 v /= scale;
-            for (int k = 0; k < K; ++k) {
+            for (int k = 0; k < seen; ++k) {
                 double sum = 0.0;
                 int n = 0;
-                for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(K - 1, k + LevelHalfWindow); ++i)
+                for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(seen - 1, k + LevelHalfWindow); ++i)
                     if (keyDown[static_cast<std::size_t>(i)] == 1) {
                         sum += u[at(offsetAt[static_cast<std::size_t>(i)], i)];
                         ++n;
@@ -174,20 +180,20 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             }
             // Carrier phase step per slot, from the first pass's dashes.
             std::complex<double> step{};
-            for (int k = 0; k + 2 < K; ++k)
+            for (int k = 0; k + 2 < seen; ++k)
                 if (dashAt[static_cast<std::size_t>(k)])
                     for (int i = 0; i < 2; ++i)
                         step += sum[at(0, k + i + 1)] * std::conj(sum[at(0, k + i)]);
             const std::complex<double> turn = std::abs(step) > 0.0 ? std::conj(step) / std::abs(step) : 1.0;
             for (int o = -MaxOffset; o <= MaxOffset; ++o)
-                for (int k = 0; k + 2 < K; ++k)
+                for (int k = 0; k + 2 < seen; ++k)
                     dashU[at(o, k)] =
                         std::norm(sum[at(o, k)] + turn * (sum[at(o, k + 1)] + turn * sum[at(o, k + 2)])) / (3.0 * noise * scale);
             // Whole-dash level: three slots' level nearby (which follows fading)
             // times how coherent the first pass's dashes were over the frame.
             double coherent = 0.0, expected = 0.0;
             int dashes = 0;
-            for (int k = 0; k + 2 < K; ++k)
+            for (int k = 0; k + 2 < seen; ++k)
                 if (dashAt[static_cast<std::size_t>(k)]) {
                     coherent += dashU[at(0, k)] - 1.0;
                     expected += level[static_cast<std::size_t>(k)] + level[static_cast<std::size_t>(k + 1)] +
@@ -214,10 +220,11 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         std::vector<double> dashLlr(Offsets * width, 0.0);
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             if (wholeDashes)
-                for (int k = 0; k + 2 < K; ++k)
+                for (int k = 0; k + 2 < seen; ++k)
                     dashLlr[at(o, k)] = KeyDownLlr(dashU[at(o, k)], dashLevel[static_cast<std::size_t>(k)]);
             for (int k = 0; k < K; ++k)
-                sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]);
+                sums[at(o, k + 1)] =
+                    sums[at(o, k)] + (k < seen ? KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]) : 0.0);
             for (int k = K - 1; k >= 0; --k)
                 tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
             for (int k = 0; k < K; ++k)
@@ -276,6 +283,20 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             }
         if (!any)
             return result;
+        // Asked whether the frame is complete: the best reading must end
+        // (its last sign, then the word gap) within the seen slots.
+        if (quietAfter > 0 && pass == 0) {
+            double top = NegInf;
+            int last = K;
+            for (int k = 0; k <= K; ++k)
+                for (int o = -MaxOffset; o <= MaxOffset; ++o)
+                    if (cell(forward, FieldDigits, k, o) + tail[at(o, k)] > top) {
+                        top = cell(forward, FieldDigits, k, o) + tail[at(o, k)];
+                        last = k;
+                    }
+            if (last >= K || last - GapAfter(FieldDigits - 1) + quietAfter > seen)
+                return result;
+        }
 
         // Backward pass, with each digit's best score for every letter.
         std::vector<std::vector<double>> best(FieldDigits, std::vector<double>(signs.size(), NegInf));
@@ -362,13 +383,13 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             if (s.Unknown)
                 for (int j = 0; j < s.Length && k + j < K; ++j)
                     keyDown[static_cast<std::size_t>(k + j)] = 2;
-            else if (pass == 0)
+            else if (pass == 0 && k + s.Length <= seen)
                 clock.emplace_back(k, o);
             for (const auto& [first, length] : s.Runs) {
-                if (pass == 0 && length == 3 && k + first + 2 < K)
+                if (pass == 0 && length == 3 && k + first + 2 < seen)
                     dashAt[static_cast<std::size_t>(k + first)] = 1;
-                for (int j = 0; j < length; ++j) {
-                    const auto i = static_cast<std::size_t>(std::min(K - 1, k + first + j));
+                for (int j = 0; j < length && k + first + j < seen; ++j) {
+                    const auto i = static_cast<std::size_t>(k + first + j);
                     onSignal += level[i];
                     keyDown[i] = 1;
                     ++onSlots;
@@ -390,7 +411,9 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         return std::count_if(d.Digits.begin(), d.Digits.end(), [](const FieldDigit& x) { return x.Letter == '?'; });
     };
     if (firstPass.Complete && (!result.Complete || unknowns(result) > unknowns(firstPass)))
-        return firstPass;
+        result = firstPass;
+    if (quietAfter > 0 && result.Complete && result.Digits.back().End + quietAfter * slot > seenEnd + 1e-9)
+        result.Complete = false;
     return result;
 }
 

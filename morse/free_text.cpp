@@ -45,11 +45,12 @@ const std::vector<Sign>& Signs()
 }  // namespace
 
 std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
-                                     double signal, int slots)
+                                     double signal, int slots, int unseen)
 {
     std::vector<TextSign> text;
-    const int K = std::min(slots, MaxTextSlots);
-    if (K < 4 || noise <= 0.0 || signal <= 0.0)
+    const int seen = std::min(slots, MaxTextSlots);
+    const int K = seen + std::max(unseen, 0);
+    if (seen < 4 || noise <= 0.0 || signal <= 0.0)
         return text;
     const auto& signs = Signs();
     const std::size_t width = static_cast<std::size_t>(K + 1);
@@ -57,8 +58,8 @@ std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double star
     std::vector<double> sums(Offsets * width, 0.0);
     for (int o = -MaxOffset; o <= MaxOffset; ++o)
         for (int k = 0; k < K; ++k) {
-            const double u = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
-            sums[at(o, k + 1)] = sums[at(o, k)] + KeyDownLlr(u, signal);
+            const double u = k < seen ? history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise : 0.0;
+            sums[at(o, k + 1)] = sums[at(o, k)] + (k < seen ? KeyDownLlr(u, signal) : 0.0);
         }
     auto score = [&](const Sign& s, int k, int o) {
         double v = SignPrior;

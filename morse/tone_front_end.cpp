@@ -17,8 +17,9 @@ constexpr int FftSize = 1024;                 // 7.8 Hz bins at 8 kHz
 constexpr int Hop = 256;                      // 32 ms
 constexpr int TrackHops = 32;                 // the pitch is measured over 1 s ...
 constexpr int Centre = TrackHops / 2;         // ... centred this many hops back
-constexpr int MixDelay = 64;                  // hops held back: a new tone found within 2 s
-                                              // is used for the samples already held
+constexpr int RemixHops = 48;                 // a new tone found is also used for the last
+                                              // 1.5 s already mixed (the start of a transmission)
+constexpr int KeptHops = RemixHops + 1;       // raw samples kept for that, one hop to prime the filter
 constexpr int QuickSwitchHops = 16;           // a tone 3 times stronger for 0.5 s in the
 constexpr double QuickSwitchRatio = 3.0;      // last second takes over
 constexpr double LongTermSeconds = 4.0;       // spectrum that finds a new station
@@ -28,6 +29,46 @@ constexpr double MaxStepHz = 1.5;             // per hop: 47 Hz/s
 constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
 constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
+
+// The strongest band of a spectrum, and the strongest within two bands of
+// the tracked one (`at`): a new station shows as the first far above the second.
+struct BandPeak {
+    std::size_t Strongest = 0;
+    double Here = 0.0;
+};
+
+BandPeak StrongestBand(const std::vector<double>& power, std::ptrdiff_t at)
+{
+    BandPeak peak;
+    for (std::size_t b = 1; b < power.size(); ++b)
+        if (power[b] > power[peak.Strongest])
+            peak.Strongest = b;
+    const auto bands = static_cast<std::ptrdiff_t>(power.size());
+    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
+        peak.Here = std::max(peak.Here, power[static_cast<std::size_t>(b)]);
+    return peak;
+}
+
+// Mixes `count` samples (whole decimator blocks) down from `pitchHz` and
+// decimates them.
+void MixSamples(nco_crcf nco, firdecim_crcf decimator, const std::complex<float>* samples, std::size_t count,
+                double pitchHz, int rate, int decimation, std::vector<std::complex<float>>& baseband,
+                std::vector<float>& pitch)
+{
+    nco_crcf_set_frequency(nco, static_cast<float>(2.0 * std::numbers::pi * pitchHz / rate));
+    const std::size_t d = static_cast<std::size_t>(decimation);
+    std::vector<std::complex<float>> block(d);
+    for (std::size_t i = 0; i + d <= count; i += d) {
+        for (std::size_t j = 0; j < d; ++j) {
+            nco_crcf_mix_down(nco, samples[i + j], &block[j]);
+            nco_crcf_step(nco);
+        }
+        std::complex<float> out;
+        firdecim_crcf_execute(decimator, block.data(), &out);
+        baseband.push_back(out);
+        pitch.push_back(static_cast<float>(pitchHz));
+    }
+}
 }  // namespace
 
 struct ToneFrontEnd::Impl {
@@ -54,13 +95,10 @@ struct ToneFrontEnd::Impl {
     int switchCount = 0;
     int quickCount = 0;
     bool switched = false;
-    std::vector<double> queued;                 // pitch of each hop held back, oldest first
-    std::size_t queuedAt = 0;
 
     nco_crcf nco = nullptr;
     firdecim_crcf decimator = nullptr;
     int decimation = 1;
-    std::vector<std::complex<float>> decimIn;
 
     ~Impl()
     {
@@ -121,15 +159,16 @@ ToneFrontEnd::ToneFrontEnd(const FrontEndSettings& settings) : impl_(std::make_u
     for (float& v : h)
         v /= gain;
     m.decimator = firdecim_crcf_create(static_cast<unsigned>(m.decimation), h.data(), taps);
-    m.decimIn.resize(static_cast<std::size_t>(m.decimation));
 }
 
 ToneFrontEnd::~ToneFrontEnd() = default;
 
-void ToneFrontEnd::Push(std::span<const std::complex<float>> samples, std::vector<std::complex<float>>& baseband,
-                        std::vector<float>& pitch)
+std::size_t ToneFrontEnd::Push(std::span<const std::complex<float>> samples,
+                              std::vector<std::complex<float>>& baseband, std::vector<float>& pitch)
 {
     Impl& m = *impl_;
+    const std::size_t given = baseband.size();
+    std::size_t replaced = 0;
     for (std::size_t i = 0; i < samples.size();) {
         const std::size_t n = std::min<std::size_t>(samples.size() - i, static_cast<std::size_t>(Hop - m.hopFill));
         // Slide the analysis window and keep the samples for mixing.
@@ -144,23 +183,20 @@ void ToneFrontEnd::Push(std::span<const std::complex<float>> samples, std::vecto
         AnalyseHop();
         std::rotate(m.analysis.begin(), m.analysis.begin() + Hop, m.analysis.end());
         m.hopFill = 0;
-        // The estimate is for the hop at the middle of the tracking window;
-        // after a change of station it replaces all the pitches held back.
+        // The estimate is for the hop at the middle of the tracking window,
+        // which is mixed with it; after a change of station the hops mixed
+        // just before are mixed again with the new pitch.
         if (m.hopsAnalysed > Centre) {
             const double f = TrackPitch();
-            if (m.switched)
-                std::fill(m.queued.begin() + static_cast<std::ptrdiff_t>(m.queuedAt), m.queued.end(), f);
-            m.switched = false;
-            m.queued.push_back(f);
-        }
-        if (m.hopsAnalysed > MixDelay) {
-            MixHop(m.queued[m.queuedAt++], baseband, pitch);
-            if (m.queuedAt > 256) {
-                m.queued.erase(m.queued.begin(), m.queued.begin() + static_cast<std::ptrdiff_t>(m.queuedAt));
-                m.queuedAt = 0;
+            if (m.switched) {
+                const std::size_t redo = Remix(f, baseband, pitch, given);
+                replaced += redo;
             }
+            m.switched = false;
+            MixHop(f, baseband, pitch);
         }
     }
+    return replaced;
 }
 
 void ToneFrontEnd::Flush(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch)
@@ -168,7 +204,7 @@ void ToneFrontEnd::Flush(std::vector<std::complex<float>>& baseband, std::vector
     Impl& m = *impl_;
     const double f = m.locked ? m.pitch : TrackPitch();
     while (m.pending.size() - m.pendingAt >= static_cast<std::size_t>(Hop))
-        MixHop(m.queuedAt < m.queued.size() ? m.queued[m.queuedAt++] : f, baseband, pitch);
+        MixHop(f, baseband, pitch);
     // The last partial hop, padded to whole decimator blocks.
     const std::size_t rest = m.pending.size() - m.pendingAt;
     if (rest > 0) {
@@ -176,6 +212,26 @@ void ToneFrontEnd::Flush(std::vector<std::complex<float>>& baseband, std::vector
         m.pending.resize(m.pendingAt + (rest + d - 1) / d * d, {});
         MixHop(f, baseband, pitch);
     }
+}
+
+void ToneFrontEnd::Preview(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch) const
+{
+    const Impl& m = *impl_;
+    if (!m.locked)
+        return;
+    nco_crcf nco = nco_crcf_copy(m.nco);
+    firdecim_crcf decimator = firdecim_crcf_copy(m.decimator);
+    const std::size_t d = static_cast<std::size_t>(m.decimation);
+    std::size_t at = m.pendingAt;
+    // Hop j after the last one mixed: the pitch the tracker predicts for it.
+    for (int j = 1; at + d <= m.pending.size(); ++j) {
+        const std::size_t count = std::min<std::size_t>(Hop, m.pending.size() - at) / d * d;
+        MixSamples(nco, decimator, m.pending.data() + at, count, m.pitch + j * m.drift, m.settings.WorkingRate,
+                   m.decimation, baseband, pitch);
+        at += count;
+    }
+    nco_crcf_destroy(nco);
+    firdecim_crcf_destroy(decimator);
 }
 
 void ToneFrontEnd::AnalyseHop()
@@ -245,25 +301,14 @@ double ToneFrontEnd::TrackPitch()
     m.pitch = predicted + TrackAlpha * error;
 
     // A much stronger tone elsewhere for a while: the station changed.
-    std::size_t strongest = 0;
-    for (std::size_t b = 1; b < m.longTerm.size(); ++b)
-        if (m.longTerm[b] > m.longTerm[strongest])
-            strongest = b;
-    double here = 0.0;
-    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
-        here = std::max(here, m.longTerm[static_cast<std::size_t>(b)]);
-    m.switchCount = m.longTerm[strongest] > SwitchRatio * here ? m.switchCount + 1 : 0;
+    const BandPeak longTerm = StrongestBand(m.longTerm, at);
+    std::size_t strongest = longTerm.Strongest;
+    m.switchCount = m.longTerm[strongest] > SwitchRatio * longTerm.Here ? m.switchCount + 1 : 0;
     // The same over the last second only, for a tone that just appeared.
-    std::size_t loudest = 0;
-    for (std::size_t b = 1; b < m.sum.size(); ++b)
-        if (m.sum[b] > m.sum[loudest])
-            loudest = b;
-    double now = 0.0;
-    for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
-        now = std::max(now, m.sum[static_cast<std::size_t>(b)]);
-    m.quickCount = m.sum[loudest] > QuickSwitchRatio * now ? m.quickCount + 1 : 0;
+    const BandPeak lastSecond = StrongestBand(m.sum, at);
+    m.quickCount = m.sum[lastSecond.Strongest] > QuickSwitchRatio * lastSecond.Here ? m.quickCount + 1 : 0;
     if (m.quickCount >= QuickSwitchHops) {
-        strongest = loudest;
+        strongest = lastSecond.Strongest;
         m.switchCount = SwitchHops;
     }
     if (m.switchCount >= SwitchHops) {
@@ -278,26 +323,45 @@ double ToneFrontEnd::TrackPitch()
 void ToneFrontEnd::MixHop(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch)
 {
     Impl& m = *impl_;
-    nco_crcf_set_frequency(m.nco, static_cast<float>(2.0 * std::numbers::pi * pitchHz / m.settings.WorkingRate));
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Hop), m.pending.size() - m.pendingAt);
-    const std::size_t d = static_cast<std::size_t>(m.decimation);
-    for (std::size_t i = 0; i + d <= count; i += d) {
-        for (std::size_t j = 0; j < d; ++j) {
-            std::complex<float> y;
-            nco_crcf_mix_down(m.nco, m.pending[m.pendingAt + i + j], &y);
-            nco_crcf_step(m.nco);
-            m.decimIn[j] = y;
-        }
-        std::complex<float> out;
-        firdecim_crcf_execute(m.decimator, m.decimIn.data(), &out);
-        baseband.push_back(out);
-        pitch.push_back(static_cast<float>(pitchHz));
-    }
+    MixSamples(m.nco, m.decimator, m.pending.data() + m.pendingAt, count, pitchHz, m.settings.WorkingRate,
+               m.decimation, baseband, pitch);
     m.pendingAt += count;
-    if (m.pendingAt > 16 * static_cast<std::size_t>(Hop)) {
-        m.pending.erase(m.pending.begin(), m.pending.begin() + static_cast<std::ptrdiff_t>(m.pendingAt));
-        m.pendingAt = 0;
+    // Raw samples are kept for KeptHops behind the mixing, for a new station.
+    const std::size_t keep = static_cast<std::size_t>(KeptHops * Hop);
+    if (m.pendingAt > keep + 16 * static_cast<std::size_t>(Hop)) {
+        m.pending.erase(m.pending.begin(), m.pending.begin() + static_cast<std::ptrdiff_t>(m.pendingAt - keep));
+        m.pendingAt = keep;
     }
+}
+
+// Mixes the last RemixHops hops again with a new station's pitch: drops
+// what this call of Push gave out of them (from `given` on) and returns how
+// many of them earlier calls gave out.
+std::size_t ToneFrontEnd::Remix(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch,
+                                std::size_t given)
+{
+    Impl& m = *impl_;
+    const std::size_t hop = static_cast<std::size_t>(Hop);
+    const std::size_t mixed = m.pendingAt / hop;
+    if (mixed < 2)
+        return 0;
+    const std::size_t hops = std::min<std::size_t>(RemixHops, mixed - 1);
+    const std::size_t outputs = hops * (hop / static_cast<std::size_t>(m.decimation));
+    const std::size_t here = std::min(outputs, baseband.size() - given);
+    baseband.resize(baseband.size() - here);
+    pitch.resize(pitch.size() - here);
+    // The filter restarts one hop earlier, on samples whose output is dropped.
+    m.pendingAt -= (hops + 1) * hop;
+    firdecim_crcf_reset(m.decimator);
+    std::vector<std::complex<float>> primeBaseband;
+    std::vector<float> primePitch;
+    MixSamples(m.nco, m.decimator, m.pending.data() + m.pendingAt, hop, pitchHz, m.settings.WorkingRate,
+               m.decimation, primeBaseband, primePitch);
+    m.pendingAt += hop;
+    for (std::size_t h = 0; h < hops; ++h)
+        MixHop(pitchHz, baseband, pitch);
+    return outputs - here;
 }
 
 }  // namespace qire::morse

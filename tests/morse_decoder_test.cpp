@@ -287,6 +287,79 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
 }
 
+struct DelayCase {
+    const char* name;
+    double wpm;
+    double snr;
+    std::vector<const char*> trailers;  // one frame per entry, then these words on its line ("" for none)
+};
+
+class SignDelay : public ::testing::TestWithParam<DelayCase> {};
+
+// Live use: each frame line comes out within a second of audio after its
+// last field was sent, and the words after it within a second after their
+// last sign, however much audio follows. Fed in 10 ms blocks; delays are
+// counted in audio, never in wall-clock time.
+TEST_P(SignDelay, LastSignOutWithinASecond)
+{
+    const DelayCase& c = GetParam();
+    const auto frames = qire::synth::RandomPass(31, static_cast<int>(c.trailers.size()), false).Frames;
+    ToneSettings tone;
+    tone.Wpm = c.wpm;
+    tone.SnrDb = c.snr;
+    tone.TailSeconds = 12;
+    tone.Seed = 3;
+    const double dot = 1.2 / c.wpm;
+    // What is sent, what should come out, and when each piece's last sign ended.
+    std::string sent, expected;
+    std::vector<std::pair<std::string, double>> marks;
+    auto sentEnd = [&] { return tone.LeadSeconds + static_cast<double>(qire::morse::KeyText(sent).size()) * dot; };
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        sent += qire::synth::FrameText(frames[f]);
+        expected += qire::synth::FrameText(frames[f]) + "\n";
+        marks.emplace_back(expected, sentEnd());
+        if (*c.trailers[f]) {
+            sent += std::string(" ") + c.trailers[f];
+            expected += c.trailers[f];
+            marks.emplace_back(expected, sentEnd());
+            expected += "\n";
+        }
+        sent += "\n";
+    }
+    qire::synth::BeaconSynth beacon(sent, tone);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    std::vector<float> raw(80);
+    std::vector<std::complex<float>> samples(raw.size());
+    std::vector<double> delays(marks.size(), -1.0);
+    std::int64_t fed = 0;
+    while (const std::size_t n = beacon.Render(raw)) {
+        for (std::size_t i = 0; i < n; ++i)
+            samples[i] = raw[i];
+        decoder.Process(std::span(samples.data(), n), signs);
+        fed += static_cast<std::int64_t>(n);
+        const std::string text = TextOf(signs);
+        for (std::size_t m = 0; m < marks.size(); ++m)
+            if (delays[m] < 0 && text.starts_with(marks[m].first))
+                delays[m] = static_cast<double>(fed) / tone.SampleRate - marks[m].second;
+    }
+    decoder.Finish(signs);
+    EXPECT_EQ(TextOf(signs), expected);
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+        EXPECT_GE(delays[m], 0.0) << "piece " << m << " not out before the end, or out before it was sent";
+        EXPECT_LE(delays[m], 1.0) << "piece " << m;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SignDelay,
+    ::testing::Values(DelayCase{"FrameThenNoise", 22, 0, {""}},
+                      DelayCase{"HiHiThenNoise", 22, 0, {"HI HI"}},
+                      DelayCase{"NextFrameFollowsWeak", 22, -4, {"HI HI", "DIGI ON HI HI"}},
+                      DelayCase{"Slow14Wpm", 14, 0, {"DIGI OFF"}},
+                      DelayCase{"Slowest10Wpm", 10, 0, {"HI HI"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct KeyCase {
     const char* name;
     const char* text;

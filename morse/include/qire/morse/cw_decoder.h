@@ -1,8 +1,18 @@
 // The streaming beacon decoder: working-rate samples in, decoded signs out,
 // each with its time in the recording, pitch, speed and SNR. Feed blocks of
 // any size with Process, call Finish at the end. Memory is bounded (a ring
-// of a few minutes of baseband); signs come out at most one frame's length
-// after they were sent.
+// of a few minutes of baseband).
+//
+// Delay: a frame's signs come out once about six dot lengths of audio
+// after its last field are in, and each word after it ("HI HI") once about
+// six dot lengths after that word, give or take the 0.1 s steps in which
+// the newest audio is looked at: 0.35-0.45 s at 22 WPM, 0.75 s at 10 WPM
+// (measured in the tests). The tone tracker's half second of look-ahead
+// is bridged by a preview mixed with the predicted pitch. A frame too weak
+// to tell where it ends comes out when the longest frame could have ended
+// (about 30 s after its marker at 22 WPM); words between frames that could
+// be the start of the next marker ("DE") or are unsure wait for it, and so
+// does the end of their line ("\n").
 //
 // A frame is found by its marker ("DE QX0TLM QIRE"), which also gives the
 // speed and the slot timing; its eleven fields are then decoded together,
@@ -16,6 +26,7 @@
 #include "qire/morse/beacon_marker.h"
 #include "qire/morse/decoded_sign.h"
 #include "qire/morse/envelope_history.h"
+#include "qire/morse/frame_trellis.h"
 #include "qire/morse/tone_front_end.h"
 
 #include <complex>
@@ -61,11 +72,16 @@ public:
     const DecoderStatus& Status() const { return status_; }
 
 private:
-    void Step(std::vector<DecodedSign>& out, bool finishing);
-    void DecodeFrame(const MarkerFit& fit, std::vector<DecodedSign>& out);
+    void Step(std::vector<DecodedSign>& out, bool finishing, bool look);
+    bool TryEarly(std::vector<DecodedSign>& out);
+    bool EarlyFrame(std::vector<DecodedSign>& out);
+    void EarlyText(std::vector<DecodedSign>& out);
+    FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const;
+    void EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,
               double confidence);
     void DecodeText(std::vector<DecodedSign>& out, int slots);
+    bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
     DecoderSettings settings_;
     ToneFrontEnd frontEnd_;
@@ -75,13 +91,28 @@ private:
     std::vector<float> pitch_;
     double searchFrom_ = 0.0;
     std::optional<MarkerFit> pending_;
+    // The pending frame's slots looked at so far: the key-up run at the
+    // end, the word gaps seen, and where a completion was last tried.
+    struct FieldScan {
+        int Slot = 0, Run = 0, Gaps = 0, Tried = 0;
+    };
+    FieldScan scan_;
     double lastFrameEnd_ = 0.0;
     // The text after the last frame, decoded once its extent is known (the
     // next marker found, or enough slots searched without one).
     struct TextAfterFrame {
         double Start, Slot, Noise, Signal, SnrDb;
+        bool Written = false;   // words of it already given out
+        bool Held = false;      // the rest waits for its extent to be known
+        bool Heard = false;     // a key-down since the last early look
+        double Scanned = 0.0;   // looked for key-downs up to here
+        double LastEnd = 0.0;   // end of the last word given out
     };
     std::optional<TextAfterFrame> text_;
+    // The front end's preview, for early looks at the newest audio.
+    std::vector<std::complex<float>> preview_;
+    std::vector<float> previewPitch_;
+    std::int64_t taken_ = 0;  // working-rate samples taken
     DecoderStatus status_{};
 };
 

@@ -16,6 +16,9 @@ public:
     explicit EnvelopeHistory(std::size_t capacity = std::size_t{1} << 17);
 
     void Append(std::span<const std::complex<float>> baseband, std::span<const float> pitch);
+    // Drops the samples from `end` on (a provisional tail, or samples the
+    // front end mixes again); later appends continue from there.
+    void Truncate(std::int64_t end);
 
     // Samples appended so far; valid positions are [Oldest(), End()].
     std::int64_t End() const { return end_; }
@@ -37,6 +40,7 @@ private:
     std::vector<float> pitch_;
     std::complex<double> running_{};
     std::int64_t end_ = 0;
+    std::int64_t reached_ = 0;  // the furthest end so far: the ring holds nothing older than its size before it
 };
 
 }  // namespace qire::morse

@@ -38,7 +38,11 @@ struct FieldsDecode {
 // the slots that are in the history. `wholeDashes` lets the second pass
 // integrate dashes whole (the carrier's phase must hold over a dash: not
 // while the tone drifts fast).
+// `quietAfter` > 0 asks whether the frame is already complete: the slots
+// after the given ones are then unknown (a sign may run into them, scoring
+// nothing there), and the result is Complete only when the last sign ends
+// at least `quietAfter` slots before the end of the given ones.
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, bool wholeDashes = true);
+                          double signal, int slots, bool wholeDashes = true, int quietAfter = 0);
 
 }  // namespace qire::morse

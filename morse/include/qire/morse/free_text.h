@@ -23,8 +23,11 @@ struct TextSign {
 
 // `start` is where the first slot after the frame starts; `slots` how many
 // slots the text may take (up to the next marker); `noise` and `signal` as
-// measured on the frame.
+// measured on the frame. `unseen` more slots after those may be taken by
+// signs without scoring anything there (the audio is not in yet), so a sign
+// cut off at the end is read as the start of a longer one, not as a word
+// end.
 std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
-                                     double signal, int slots);
+                                     double signal, int slots, int unseen = 0);
 
 }  // namespace qire::morse

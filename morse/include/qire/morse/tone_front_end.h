@@ -1,7 +1,8 @@
 // The front end of the decoder: finds the beacon's tone with short FFTs,
 // follows its drift, mixes it to baseband and low-pass filters it down to
 // a few hundred samples a second. Works on blocks of any size; its delay is
-// fixed (the tracker looks half a second ahead of the samples it mixes).
+// fixed (the tracker looks half a second ahead of the samples it mixes), and
+// a preview mixes that last half second early with the predicted pitch.
 #pragma once
 
 #include <complex>
@@ -31,15 +32,25 @@ public:
     ToneFrontEnd& operator=(const ToneFrontEnd&) = delete;
 
     // Takes working-rate samples; appends baseband samples and the pitch
-    // each was mixed with to the two vectors.
-    void Push(std::span<const std::complex<float>> samples, std::vector<std::complex<float>>& baseband,
-              std::vector<float>& pitch);
+    // each was mixed with to the two vectors. Returns how many baseband
+    // samples given out by earlier calls are replaced: when a new station
+    // takes over, the last second and a half is mixed again at its pitch, so
+    // the caller drops that many samples before appending the new ones.
+    std::size_t Push(std::span<const std::complex<float>> samples, std::vector<std::complex<float>>& baseband,
+                     std::vector<float>& pitch);
     // Mixes what is still held back, with the last pitch known.
     void Flush(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch);
+    // The samples still held back (the tracker's look-ahead), mixed with the
+    // pitch predicted for them, without changing any state: the baseband
+    // that Push will give later, or close to it. For decisions that cannot
+    // wait half a second.
+    void Preview(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch) const;
 
 private:
     void AnalyseHop();
     void MixHop(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch);
+    std::size_t Remix(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch,
+                      std::size_t given);
     double TrackPitch();
 
     struct Impl;

@@ -1,6 +1,7 @@
 // qire: starts the main window on the telemetry state that lives for the
-// run. A log file named on the command line is opened at once, as File >
-// Open would open it.
+// run. A log file named on the command line is opened as File > Open would
+// open it, once the window is shown: it is read on its own thread while the
+// window draws itself and answers.
 #include "command_line.h"
 #include "qire/decoder/frame_store.h"
 #include "qire/window/log_opening.h"

@@ -22,11 +22,14 @@ int main(int argc, char* argv[])
     qire::TelemetryState state;
     qire::MainWindow window(state);
     window.show();
-    window.Logs().Open(QString::fromLocal8Bit(argv[1]));
-    // Once the event loop has painted the window with the frame, stop.
-    QTimer::singleShot(0, &window, [&] {
-        const auto* position = window.findChild<QLineEdit*>(QString(qire::control::PositionBox));
-        QCoreApplication::exit(position != nullptr && position->text().startsWith("#1 /") ? 0 : 1);
+    // The log is read on its own thread; once it is shown and the event
+    // loop has painted the window with the frame, stop.
+    QObject::connect(&window.Logs(), &qire::LogOpening::LoadingEnded, &window, [&] {
+        QTimer::singleShot(0, &window, [&] {
+            const auto* position = window.findChild<QLineEdit*>(QString(qire::control::PositionBox));
+            QCoreApplication::exit(position != nullptr && position->text().startsWith("#1 /") ? 0 : 1);
+        });
     });
+    window.Logs().Open(QString::fromLocal8Bit(argv[1]));
     return QApplication::exec();
 }

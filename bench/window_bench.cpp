@@ -1,6 +1,6 @@
 // What a user of the window waits for: one typed character in the middle of
 // a paste box holding 1 MB of beacon text (decode from that line, frame view,
-// report, chart), one sign appended at the end of such a box (as a live
+// report, chart) or 5 MB on one line, one sign appended at the end of such a box (as a live
 // decoder adds it), an hour of beacon text arriving sign by sign at 22 WPM,
 // and opening a log of 100,000 lines through the File > Open path.
 #include "generated_log.h"
@@ -73,6 +73,32 @@ void BM_TypeIntoPasteBox(benchmark::State& state)
 }
 BENCHMARK(BM_TypeIntoPasteBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One typed character in the middle of a box holding 5 MB on one line
+// (frames run together without a separator, as a reader that lost its line
+// breaks writes them), then its deletion on the next round. The window's
+// event loop runs after each key, so that the repaint is counted.
+void BM_TypeIntoOneLongLine(benchmark::State& state)
+{
+    WindowUnderTest under;
+    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+    QString line;
+    while (line.size() < 5 * 1000 * 1000)
+        line += QStringLiteral("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 ");
+    box->setPlainText(line);
+    QCoreApplication::processEvents();
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(box->document()->characterCount() / 2);
+    box->setTextCursor(cursor);
+    bool insert = true;
+    for (auto _ : state) {
+        QTest::keyClick(box, insert ? Qt::Key_X : Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        insert = !insert;
+    }
+    state.counters["frames"] = static_cast<double>(under.state.FrameCount);
+}
+BENCHMARK(BM_TypeIntoOneLongLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One sign appended at the end of a 1 MB box, then taken away again on the
 // next round, so that the content stays the same size.
 void BM_AppendSignToPasteBox(benchmark::State& state)
@@ -144,8 +170,12 @@ void BM_OpenLog(benchmark::State& state)
         for (std::size_t i = 0; i < 100000; ++i)
             file.write((qire::bench::GeneratedLine(i) + "\r\n").c_str());
     }
-    for (auto _ : state)
+    for (auto _ : state) {
         under.window->Logs().Open(log);
+        // Read on its own thread: the figure is until the load is on display.
+        if (!QTest::qWaitFor([&] { return !under.window->Logs().Loading(); }, 600000))
+            state.SkipWithError("the log was not read within 10 minutes");
+    }
     state.counters["frames"] = static_cast<double>(under.state.FrameCount);
 }
 BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -44,6 +44,14 @@ FdReader::~FdReader()
         ::close(fd_);
 }
 
+std::uint64_t FdReader::Size() const
+{
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 FdReader::Chunk FdReader::Read(char* buffer, std::size_t size)
 {
     if (fd_ < 0)

@@ -14,6 +14,8 @@ std::string FileErrorReason(int error, std::int64_t line)
         return "not a regular file";
     if (error == NotText)
         return "does not look like text (many NUL bytes, no byte-order mark)";
+    if (error == Cancelled)
+        return "cancelled";
     if (error == ContentNotEncoded)
         return "the content could not be encoded";
     return std::strerror(error);

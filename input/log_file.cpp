@@ -4,7 +4,7 @@
 
 namespace qire {
 
-FileResult ReadLog(FdReader& reader, const std::string& path, Load& load)
+FileResult ReadLog(FdReader& reader, const std::string& path, Load& load, const ReadProgress& goOn)
 {
     TextTranscoder text;
     FrameBuilder builder(TextKind::Log, load.FrameCount() + 1);
@@ -18,11 +18,16 @@ FileResult ReadLog(FdReader& reader, const std::string& path, Load& load)
         return FileResult{};
     };
     static thread_local char buffer[64 * 1024];
+    const std::uint64_t total = goOn ? reader.Size() : 0;
+    std::uint64_t done = 0;
     FdReader::Chunk got;
     while ((got = reader.Read(buffer, sizeof buffer)).Count > 0) {
         text.Feed(std::string_view(buffer, got.Count), feed);
         if (FileResult result = stopped(); !result)
             return result;
+        done += got.Count;
+        if (goOn && !goOn(done, total))
+            return FileResult::Failure(FileResult::Step::Read, Cancelled, path);
     }
     if (got.Error != 0)
         return FileResult::Failure(FileResult::Step::Read, got.Error, path);

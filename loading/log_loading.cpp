@@ -7,7 +7,7 @@
 
 namespace qire {
 
-LogLoadResult LoadLogFile(const std::string& path, Load& load)
+LogLoadResult LoadLogFile(const std::string& path, Load& load, const ReadProgress& goOn)
 {
     LogLoadResult result;
     FdReader reader(path, FdReader::Accept::RegularFileOnly, result.Log);
@@ -15,7 +15,7 @@ LogLoadResult LoadLogFile(const std::string& path, Load& load)
         return result;
     result.Report = WriteReport(ReportPathFor(path), ProvisionalReportHeader());
     Load loaded(path, load.KeepLimit());
-    if (result.Log = ReadLog(reader, path, loaded); !result.Log)
+    if (result.Log = ReadLog(reader, path, loaded, goOn); !result.Log)
         return result;
     load = std::move(loaded);
     return result;

@@ -3,6 +3,8 @@
 // answered again. bench/hostile runs it under /usr/bin/time for the figures.
 //
 //   hostile_probe paste FILE   pastes the content of FILE into the paste box
+//   hostile_probe paste-more FILE  the same into a box that already holds
+//                              FILE's content, at its end
 //   hostile_probe open FILE    opens FILE as File > Open does
 //   hostile_probe start DIR    starts the window with DIR as its program
 //                              directory, so that it reads DIR/conf.ini
@@ -43,7 +45,7 @@ QString Shortened(QString text)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: hostile_probe paste FILE | open FILE | start DIR | picture DIR\n");
+    std::fprintf(stderr, "usage: hostile_probe paste FILE | paste-more FILE | open FILE | start DIR | picture DIR\n");
     return 2;
 }
 
@@ -58,7 +60,7 @@ int main(int argc, char* argv[])
         return Usage();
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString argument = QString::fromLocal8Bit(argv[2]);
-    if (mode != "paste" && mode != "open" && mode != "start" && mode != "picture")
+    if (mode != "paste" && mode != "paste-more" && mode != "open" && mode != "start" && mode != "picture")
         return Usage();
 
     // A message box is closed as soon as it shows; its text is reported.
@@ -81,17 +83,19 @@ int main(int argc, char* argv[])
         action = [&] { window = std::make_unique<qire::MainWindow>(state, argument); };
     } else {
         window = std::make_unique<qire::MainWindow>(state);
-        if (mode == "paste") {
+        if (mode == "paste" || mode == "paste-more") {
             QFile file(argument);
             if (!file.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "hostile_probe: cannot read %s\n", argv[2]);
                 return 1;
             }
             QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
-            action = [&] {
-                auto* box = window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
-                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            };
+            auto* box = window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+            if (mode == "paste-more") {
+                box->paste();
+                box->moveCursor(QTextCursor::End);
+            }
+            action = [box] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); };
         } else if (mode == "open") {
             action = [&] { window->Logs().Open(argument); };
         } else {
@@ -114,14 +118,20 @@ int main(int argc, char* argv[])
     while (!answered)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 ms = clock.elapsed();
+    // A log is read on its own thread: the window answers at once, the
+    // frames come when the read ends.
+    while (window != nullptr && window->Logs().Loading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 loadedMs = clock.elapsed();
 
     auto text = [&](const char* name) { return window->findChild<QLineEdit*>(QLatin1String(name))->text(); };
     const auto* button = window->findChild<QPushButton*>(QString(qire::control::PictureButton));
     std::printf("frames=%lld kept=%lld position='%s' status='%s' message='%s' image_path='%s' picture_button=%s "
-                "answered_after_ms=%lld\n",
+                "answered_after_ms=%lld done_after_ms=%lld\n",
                 static_cast<long long>(state.FrameCount), static_cast<long long>(state.KeptFrameCount()),
                 qPrintable(text(qire::control::PositionBox)), qPrintable(Shortened(text(qire::control::StatusLine))), qPrintable(Shortened(message)),
                 qPrintable(Shortened(QString::fromStdString(state.ImagePath))),
-                button->isVisibleTo(window.get()) ? "shown" : "hidden", static_cast<long long>(ms));
+                button->isVisibleTo(window.get()) ? "shown" : "hidden", static_cast<long long>(ms),
+                static_cast<long long>(loadedMs));
     return 0;
 }

@@ -10,9 +10,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace qire {
 namespace {
@@ -231,6 +234,38 @@ TEST_F(LogFileTest, LineOverTheLimitFailsTheLoad)
     EXPECT_EQ(result.Line, 3);
     EXPECT_EQ(FileResultText(result), "Cannot read '" + log + "': line 3 is longer than 64 MiB");
     ExpectGoodLoadKept();
+}
+
+// The caller sees every chunk's progress against the file's size, and a
+// caller that says stop ends the read with Cancelled and keeps its load.
+TEST_F(LogFileTest, ProgressIsSeenAndAStopKeepsTheLoad)
+{
+    std::string content;
+    while (content.size() < 200 * 1024)
+        content += std::string(kFrame2) + "\r\n";
+    const std::string log = Write("long.txt", content);
+
+    Load whole(log, FrameStore::Capacity);
+    std::vector<std::uint64_t> seen;
+    std::uint64_t total = 0;
+    ASSERT_TRUE(LoadLogFile(log, whole, [&](std::uint64_t done, std::uint64_t size) {
+        seen.push_back(done);
+        total = size;
+        return true;
+    }));
+    EXPECT_EQ(total, content.size());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), content.size());
+
+    Load kept(log, FrameStore::Capacity);
+    ASSERT_TRUE(LoadLogFile(Write("one.txt", std::string(kFrame1) + "\r\n"), kept));
+    int calls = 0;
+    const FileResult result = LoadLogFile(log, kept, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }).Log;
+    EXPECT_EQ(result.Error, Cancelled);
+    EXPECT_EQ(calls, 2) << "no chunk read after the stop";
+    EXPECT_EQ(FileResultText(result), "Cannot read '" + log + "': cancelled");
+    EXPECT_EQ(kept.FrameCount(), 1);
 }
 
 TEST_F(LogFileTest, LogIsNeverWritten)

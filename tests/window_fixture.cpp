@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "qire/window/log_opening.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -92,6 +94,12 @@ void WindowTest::Paste(const QString& text)
     QApplication::clipboard()->setText(text);
     QTest::keyClick(&PasteBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&PasteBox(), Qt::Key_V, Qt::ControlModifier);
+}
+
+void WindowTest::WaitForLoad()
+{
+    // Generous: a loaded machine may take long; a load that never ends fails here.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Logs().Loading(); }, 60000)) << "the load did not end";
 }
 
 void WindowTest::EmptyPasteBox()

@@ -91,6 +91,9 @@ protected:
 
     // Pastes `text` over the whole content of the paste box (Ctrl+A, Ctrl+V).
     void Paste(const QString& text);
+    // Waits until the log being read (File > Open, a drop, Open) is on
+    // display, or has failed and said why.
+    void WaitForLoad();
     // Empties the paste box (Ctrl+A, Delete).
     void EmptyPasteBox();
     // Clicks the navigator's right arrow `steps` times, or its left arrow

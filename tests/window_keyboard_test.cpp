@@ -22,6 +22,7 @@ TEST_F(KeyboardTest, TabLeavesThePasteBoxForTheNavigatorAndKeepsTheLog)
     QDir().mkpath(WorkDir() + "/logs");
     WriteFile(WorkDir() + "/logs/pass.txt", (FrameLine(1) + "\r\n" + FrameLine(2) + "\r\n" + FrameLine(3) + "\r\n").toUtf8());
     window->Logs().Open(WorkDir() + "/logs/pass.txt");
+    WaitForLoad();
     ASSERT_EQ(state.FrameCount, 3);
     PasteBox().setFocus();
     ASSERT_TRUE(PasteBox().hasFocus());

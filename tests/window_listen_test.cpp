@@ -13,15 +13,18 @@
 #include "qire/window/listen_strip.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/waterfall_view.h"
+#include "qire/window/work_progress.h"
 #include "qire/window/telemetry_owner.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -170,11 +173,13 @@ TEST_F(ListenTest, FramesAppearInOrderAsTheAudioComes)
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("Decoded synthesised pass"))) << StatusLine().toStdString();
 }
 
-// Cancel stops the decoding and keeps what was decoded.
-TEST_F(ListenTest, CancelKeepsWhatWasDecoded)
+// The progress bar in the status area says how far the decoding is, and
+// its Cancel stops it, keeping what was decoded.
+TEST_F(ListenTest, ProgressShowsAndCancelKeepsWhatWasDecoded)
 {
     const std::vector<float> audio = Beacon(Frames(1, 3), 700, 10);
     QSignalSpy ended(&Listener(), &Listening::Ended);
+    window->Progress().SetShowDelay(std::chrono::milliseconds(0));
     listen::PushSource& source = StartSource(false, Seconds(audio.size()));
     // The first frame and half of the second.
     const std::size_t half = audio.size() / 2;
@@ -182,8 +187,13 @@ TEST_F(ListenTest, CancelKeepsWhatWasDecoded)
     WaitDecoded(half);
     QTRY_VERIFY_WITH_TIMEOUT(state.FrameCount >= 1, LongWait);
 
-    Listener().Cancel();
+    auto& bar = Get<QProgressBar>(QStringLiteral("WorkProgressBar"));
+    QTRY_VERIFY_WITH_TIMEOUT(bar.isVisible(), LongWait);
+    ASSERT_GT(bar.maximum(), 0);
+    EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 0.02) << "half the audio is decoded";
+    Get<QPushButton>(QStringLiteral("WorkCancel")).click();
     WaitEnded(ended);
+    EXPECT_FALSE(bar.isVisible());
     const QString kept = PasteBox().toPlainText();
     source.Push(std::span<const float>(audio.data() + half, audio.size() - half));  // too late: not wanted
     QCoreApplication::processEvents();

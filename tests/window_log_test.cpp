@@ -44,6 +44,7 @@ protected:
     {
         window->Logs().SetChooser([answer](QWidget*) { return answer; });
         window->findChild<QAction*>(QString(control::FileOpen))->trigger();
+        WaitForLoad();
     }
 
     // A good load of three frames, the second too short, navigator at 3.
@@ -247,6 +248,7 @@ TEST_P(LogChangedAfterDialogTest, LoadFailsAndTheLastGoodLoadStays)
         return log;
     });
     window->findChild<QAction*>(QString(control::FileOpen))->trigger();
+    WaitForLoad();
 
     ASSERT_TRUE(box.seen);
     EXPECT_TRUE(box.text.contains(log)) << box.text.toStdString();
@@ -296,6 +298,7 @@ TEST_F(LogWindowTest, DroppedFileIsOpened)
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &drop);
+    WaitForLoad();
     EXPECT_EQ(state.FrameCount, 2);
     EXPECT_EQ(QFile::exists(WorkDir() + "/logs/dropped.info"), true);
 
@@ -306,6 +309,7 @@ TEST_F(LogWindowTest, DroppedFileIsOpened)
     QApplication::sendEvent(pasteArea, &enterBox);
     QDropEvent dropBox(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pasteArea, &dropBox);
+    WaitForLoad();
     EXPECT_EQ(state.FrameCount, 1);
     EXPECT_TRUE(QFile::exists(WorkDir() + "/logs/second.info"));
     EXPECT_EQ(PasteBox().toPlainText(), "");
@@ -340,6 +344,7 @@ TEST_F(NonUtf8NameTest, DroppedLogOpens)
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &drop);
+    WaitForLoad();
 
     EXPECT_EQ(state.FrameCount, 1) << StatusLine().toStdString();
     EXPECT_EQ(QByteArray::fromStdString(state.LogPath), dir_ + "caf\xe9.log");

@@ -68,7 +68,10 @@ TEST_F(OwnerTest, AFailedLoadShowsTheLastGoodFrameAgainAndAnnouncesNoLoad)
     StepNavigator(2);
     MessageBoxSeen box;
     CloseNextMessageBox(box);
-    const Told told = Watch([&] { window->Logs().Open(WorkDir() + "/missing.txt"); });
+    const Told told = Watch([&] {
+        window->Logs().Open(WorkDir() + "/missing.txt");
+        WaitForLoad();
+    });
     EXPECT_TRUE(box.seen);
     EXPECT_EQ(told.loads, 0);
     EXPECT_EQ(told.frames, 1) << "frame 3 shown again after the channel reset emptied its boxes";

@@ -141,6 +141,65 @@ TEST_F(PasteTest, MegabytePasteIsDecodedAndTheWindowAnswersAgain)
     EXPECT_EQ(state.FrameCount, 0);
 }
 
+// A line longer than the box keeps in one block is held in several, which
+// are decoded as the one line they are: a frame across a cut decodes, an
+// edit in a later block decodes the line from its start, a copy gives the
+// line whole, undo and redo keep it one line; Enter there is a line end.
+TEST_F(PasteTest, ALongLineCutIntoBlocksIsStillOneLine)
+{
+    const int padding = qire::PasteBox::LongestBlock - 10;
+    const QString line = QString(padding, QLatin1Char(' ')) + FrameLine(7);
+    Paste(line + "\n" + FrameLine(8));
+    ASSERT_GE(PasteBox().document()->blockCount(), 3) << "the long line is cut";
+    auto decoded = [&](std::int64_t frames, int channel5) {
+        EXPECT_EQ(state.FrameCount, frames);
+        EXPECT_TRUE(state.FrameStore(1).Decoded()) << state.FrameStore(1).Text;
+        EXPECT_EQ(Navigator().value(), 1);
+        EXPECT_EQ(Box(control::ChannelValue, 5).text(), QString::number(channel5, 2).rightJustified(8, '0'));
+    };
+    decoded(2, 7);
+
+    // A blank typed in the block after the cut, within the frame.
+    QTextCursor cursor = PasteBox().textCursor();
+    cursor.setPosition(padding + 30);
+    ASSERT_TRUE(qire::PasteBox::Continues(cursor.block()));
+    PasteBox().setTextCursor(cursor);
+    QTest::keyClick(&PasteBox(), Qt::Key_Space);
+    decoded(2, 7);
+    QTest::keyClick(&PasteBox(), Qt::Key_Backspace);
+
+    QTest::keyClick(&PasteBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&PasteBox(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), line + "\n" + FrameLine(8));
+
+    EmptyPasteBox();
+    ASSERT_EQ(state.FrameCount, 0);
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    decoded(2, 7);
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(state.FrameCount, 0);
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    decoded(2, 7);
+
+    // Enter, or a pasted line break, within the frame ends its line: the
+    // frame is cut in two.
+    for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted line break" : "Enter");
+        cursor.setPosition(padding + 30);
+        PasteBox().setTextCursor(cursor);
+        if (pasted) {
+            QApplication::clipboard()->setText(QStringLiteral("\n"));
+            QTest::keyClick(&PasteBox(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(&PasteBox(), Qt::Key_Return);
+        }
+        EXPECT_EQ(state.FrameCount, 2);
+        EXPECT_FALSE(state.FrameStore(1).Decoded());
+        QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+        decoded(2, 7);
+    }
+}
+
 // Typing in a box that the program rewrites: the cursor must stay where the
 // user types, moved only by the line breaks put in before it.
 struct TypingCase {

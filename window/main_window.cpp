@@ -14,6 +14,7 @@
 #include "qire/window/paste_box.h"
 #include "qire/window/picture_export.h"
 #include "qire/window/telemetry_owner.h"
+#include "qire/window/work_progress.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
@@ -80,6 +82,10 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     look::SetBoxBackground(statusLine_, look::FormBackground());
     look::PlaceTwips(statusLine_, 720, 9120, 7935, 255);
     connect(owner_, &TelemetryOwner::StatusChanged, statusLine_, &QLineEdit::setText);
+    // Long work shows its bar and Cancel button over the right part of the
+    // status line, whose start still says what is going on.
+    progress_ = new WorkProgress(client);
+    look::PlaceTwips(progress_, 4680, 9105, 3840, 300);
 
     new FramePositionBox(client, *owner_);
     auto* navigator = new FrameNavigator(client, *owner_);
@@ -92,7 +98,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     pictureButton_->setObjectName(QLatin1String(control::PictureButton));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
-    logOpening_ = new LogOpening(client, *owner_);
+    logOpening_ = new LogOpening(client, *owner_, *progress_);
     pictureExport_ = new PictureExport(client, pictureButton_, *owner_, programDir_);
 
     // Audio: the waterfall strip under the client area, and the decoding of
@@ -105,8 +111,23 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     listenDock->setWidget(listenStrip_);
     addDockWidget(Qt::BottomDockWidgetArea, listenDock);
     listening_ = new Listening(client, *owner_, *pasteBox_, *listenStrip_);
+    // A recording chosen stops a log being read, and a log chosen stops a
+    // recording being decoded (each keeps what it had shown).
+    connect(logOpening_, &LogOpening::RecordingChosen, logOpening_, &LogOpening::Cancel);
     connect(logOpening_, &LogOpening::RecordingChosen, listening_, &Listening::OpenRecording);
     connect(logOpening_, &LogOpening::LogChosen, listening_, &Listening::Cancel);
+    // A recording's decoding shows on the status area's progress bar, whose
+    // Cancel stops it (what was decoded stays); listening has no end to show.
+    connect(listening_, &Listening::Began, progress_, [this](const QString& what, bool live) {
+        if (!live)
+            progress_->Begin(tr("Decoding %1").arg(QFileInfo(what).fileName()));
+    });
+    connect(listening_, &Listening::Progressed, progress_, &WorkProgress::SetFraction);
+    connect(listening_, &Listening::Ended, progress_, [this] {
+        if (!logOpening_->Loading())
+            progress_->End();
+    });
+    connect(progress_, &WorkProgress::CancelRequested, listening_, &Listening::Cancel);
 
     // Every load ends with channel 1 charted and the normal mouse pointer.
     connect(selector_, &ChannelSelector::ChannelChosen, this, &MainWindow::PlotChannel);

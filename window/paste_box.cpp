@@ -140,9 +140,16 @@ void PasteBox::insertFromMimeData(const QMimeData* source)
     };
 
     QTextCursor cursor = textCursor();
+    auto insert = [&](qsizetype from, qsizetype to) { InsertCut(cursor, prepared(from, to)); };
+    // A long line is cut into blocks (CutLongLines) once it is in; until
+    // then the block it goes into is not laid out, which for a line of
+    // megabytes would take seconds.
+    cursor.block().clearLayout();
     if (text.size() <= UndoCharacterBudget) {
         BoundUndoHistory(text.size(), 1);
-        cursor.insertText(prepared(0, text.size()));
+        cursor.beginEditBlock();
+        insert(0, text.size());
+        cursor.endEditBlock();
     } else {
         // Too big to be undone: the history starts anew after it. It goes
         // in by pieces of whole lines, each prepared, laid out and let go
@@ -158,7 +165,8 @@ void PasteBox::insertFromMimeData(const QMimeData* source)
             else if (lineEnd < 0)
                 to = text.size();
             const int first = cursor.blockNumber();
-            cursor.insertText(prepared(from, to));
+            cursor.block().clearLayout();
+            insert(from, to);
             for (QTextBlock block = document()->findBlockByNumber(first);
                  block.isValid() && block.blockNumber() < cursor.blockNumber(); block = block.next())
                 block.clearLayout();
@@ -196,6 +204,102 @@ void PasteBox::ClearForDecoding()
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     all.removeSelectedText();
+}
+
+void PasteBox::InsertCut(QTextCursor& cursor, const QString& text)
+{
+    // Whether a line of the text, the first one with what the cursor's
+    // block holds before it, is longer than a block holds.
+    bool longLine = false;
+    for (qsizetype from = 0, lineStart = -cursor.positionInBlock(); !longLine;) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        longLine = (lineEnd < 0 ? text.size() : lineEnd) - lineStart > LongestBlock;
+        if (lineEnd < 0)
+            break;
+        from = lineStart = lineEnd + 1;
+    }
+    // New blocks take over the format of the block they start in: a line
+    // break in a long line's later block must be made a line end.
+    if (!longLine && !(Continues(cursor.block()) && text.contains(QLatin1Char('\n')))) {
+        cursor.insertText(text);
+        return;
+    }
+    auto newBlock = [&cursor](bool continues) {
+        QTextBlockFormat format = cursor.blockFormat();
+        if (continues)
+            format.setProperty(ContinuesLine, true);
+        else
+            format.clearProperty(ContinuesLine);
+        cursor.insertBlock(format);
+    };
+    for (qsizetype from = 0;;) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype to = lineEnd < 0 ? text.size() : lineEnd;
+        while (from < to) {
+            const qsizetype room = LongestBlock - cursor.positionInBlock();
+            if (to - from <= room) {
+                cursor.insertText(text.mid(from, to - from));
+                break;
+            }
+            qsizetype cut = from + std::max<qsizetype>(room, 0);
+            if (cut > from && text.at(cut).isLowSurrogate())
+                --cut;  // never between the halves of a surrogate pair
+            if (cut > from)
+                cursor.insertText(text.mid(from, cut - from));
+            newBlock(true);
+            from = cut;
+        }
+        if (lineEnd < 0)
+            break;
+        newBlock(false);
+        from = lineEnd + 1;
+    }
+}
+
+bool PasteBox::Continues(const QTextBlock& block)
+{
+    return block.blockFormat().boolProperty(ContinuesLine);
+}
+
+void PasteBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() != Qt::NoModifier || isReadOnly() || !Continues(textCursor().block())) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    QTextBlockFormat ends = cursor.blockFormat();
+    ends.clearProperty(ContinuesLine);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    cursor.insertBlock(ends);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData* PasteBox::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    QString text;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start && !Continues(block))
+            text += QLatin1Char('\n');
+        const int from = std::max(start, block.position());
+        const int to = std::min(end, block.position() + block.length() - 1);
+        text += block.text().mid(from - block.position(), to - from);
+    }
+    // As QTextDocument gives plain text: line separators are line breaks,
+    // non-breaking spaces blanks.
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 void PasteBox::BoundUndoHistory(qsizetype incoming, int stepsComing)
@@ -247,11 +351,17 @@ void PasteBox::DecodeChanges()
     // Separators lie within one line, and the untouched lines have none
     // left: only the touched lines are searched.
     const int firstLine = doc->findBlock(from).blockNumber();
-    BreakSeparators(firstLine, doc->findBlock(to).blockNumber());
+    const int lastLine = doc->findBlock(to).blockNumber();
+    const int blocks = doc->blockCount();
+    BreakSeparators(firstLine, lastLine);
+    CutLongLines(firstLine, lastLine + doc->blockCount() - blocks);
 
     // The frames of the lines before the first touched one stay; the rest
-    // of the box is decoded again, numbered on from them.
-    const QTextBlock first = doc->findBlockByNumber(firstLine);
+    // of the box is decoded again, numbered on from them. A line held in
+    // several blocks is decoded from its first.
+    QTextBlock first = doc->findBlockByNumber(firstLine);
+    while (Continues(first) && first.previous().isValid())
+        first = first.previous();
     int line = first.blockNumber();
     const auto kept = std::lower_bound(frameBlocks_.begin(), frameBlocks_.end(), line) - frameBlocks_.begin();
     frameBlocks_.resize(static_cast<std::size_t>(kept));
@@ -270,14 +380,48 @@ void PasteBox::DecodeChanges()
         MakePlain(lineText);
         const QByteArray bytes = lineText.toUtf8();
         builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
-        // Every line of the box ends here, so its frames are complete.
-        if (block.next().isValid())
+        // Every line of the box ends here, so its frames are complete; a
+        // block that goes on with the line is no line end.
+        if (block.next().isValid() && !Continues(block.next()))
             builder.Feed("\n", add);
     }
     builder.Finish(add);
     owner_.ShowPastedLoad(load_, kept + 1);
     // A typed edit may have taken the history past its bounds.
     BoundUndoHistory(0, 0);
+}
+
+void PasteBox::CutLongLines(int firstLine, int lastLine)
+{
+    QTextDocument* doc = document();
+    std::vector<int> cuts;  // document positions, ascending
+    for (QTextBlock block = doc->findBlockByNumber(firstLine); block.isValid() && block.blockNumber() <= lastLine;
+         block = block.next()) {
+        const int length = block.length() - 1;
+        if (length <= LongestBlock)
+            continue;
+        // Its layout is let go of, so that no cut lays the rest out again.
+        block.clearLayout();
+        for (int at = LongestBlock; at < length; at += LongestBlock) {
+            int cut = block.position() + at;
+            if (doc->characterAt(cut).isLowSurrogate())
+                --cut;  // never between the halves of a surrogate pair
+            cuts.push_back(cut);
+        }
+    }
+    if (cuts.empty())
+        return;
+    // From the last cut back, so that the positions stay valid; the user's
+    // cursor moves with the text.
+    QTextCursor cursor(doc);
+    cursor.joinPreviousEditBlock();
+    for (auto at = cuts.crbegin(); at != cuts.crend(); ++at) {
+        cursor.setPosition(*at);
+        QTextBlockFormat continues = cursor.blockFormat();
+        continues.setProperty(ContinuesLine, true);
+        cursor.insertBlock(continues);
+    }
+    cursor.endEditBlock();
 }
 
 void PasteBox::BreakSeparators(int firstLine, int lastLine)

@@ -41,13 +41,24 @@ void TelemetryOwner::CancelOpen()
     SetStatus({});
 }
 
-FileResult TelemetryOwner::OpenLog(const QByteArray& nativePath)
+void TelemetryOwner::BeginLog(const QByteArray& nativePath)
+{
+    ResetChannels();
+    SetStatus(NativePath(nativePath.toStdString()));
+}
+
+void TelemetryOwner::CancelLog(const QByteArray& nativePath)
+{
+    // The boxes that the channel reset emptied show the frame again.
+    ShowFrame(current_);
+    const QString cancelled = tr("Loading cancelled: %1").arg(NativePath(nativePath.toStdString()));
+    SetStatus(status_.isEmpty() ? cancelled : cancelled + QStringLiteral("; ") + status_);
+}
+
+FileResult TelemetryOwner::EndLog(const QByteArray& nativePath, const LogLoadResult& loaded, qire::Load&& load)
 {
     const std::string file = nativePath.toStdString();
     const QString path = NativePath(file);
-    ResetChannels();
-    SetStatus(path);
-    const LogLoadResult loaded = LoadLogFile(file, load_);
     if (!loaded) {
         // The load on display is the last good one: show its frame again in
         // the boxes that the channel reset emptied.
@@ -55,6 +66,7 @@ FileResult TelemetryOwner::OpenLog(const QByteArray& nativePath)
         SetStatus(FileMessage(loaded.Log));
         return loaded.Log;
     }
+    load_ = std::move(load);
     ShowLoadInStore(load_, state_);
     pastedOnDisplay_ = false;
     state_.LogPath = file;

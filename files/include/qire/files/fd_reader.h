@@ -9,6 +9,7 @@
 #include "qire/files/file_result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ public:
     FdReader& operator=(const FdReader&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+
+    // The size of a regular file in bytes; 0 when unknown (a fifo, a terminal).
+    std::uint64_t Size() const;
 
     // Reads at most `size` bytes into `buffer`, retrying when interrupted.
     Chunk Read(char* buffer, std::size_t size);

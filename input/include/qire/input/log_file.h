@@ -8,6 +8,7 @@
 #include "qire/decoder/load.h"
 #include "qire/files/fd_reader.h"
 #include "qire/files/file_result.h"
+#include "qire/files/read_progress.h"
 
 #include <string>
 
@@ -18,6 +19,8 @@ namespace qire {
 // before it, and the line cut off by the failure is not decoded. A line
 // longer than LongestLine (64 MiB) stops the reading the same way
 // (FileResult::LongLine), so that memory stays bounded.
-FileResult ReadLog(FdReader& reader, const std::string& path, Load& load);
+// `goOn`, when given, sees every chunk's progress and may stop the read
+// (Cancelled); `load` then holds the frames before the stop.
+FileResult ReadLog(FdReader& reader, const std::string& path, Load& load, const ReadProgress& goOn = {});
 
 }  // namespace qire

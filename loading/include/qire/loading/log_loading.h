@@ -10,6 +10,7 @@
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/load.h"
 #include "qire/files/file_result.h"
+#include "qire/files/read_progress.h"
 #include "qire/loading/report_writing.h"
 
 #include <string>
@@ -26,7 +27,9 @@ struct LogLoadResult {
 
 // Reads the log at `path` into a new load that replaces `load` on success
 // (same keep limit; its source is `path`). Its report goes to ReportPathFor(path).
-LogLoadResult LoadLogFile(const std::string& path, Load& load);
+// `goOn` sees the reading's progress and may stop it (see ReadLog); a
+// stopped load fails with the reason Cancelled and leaves `load` as it was.
+LogLoadResult LoadLogFile(const std::string& path, Load& load, const ReadProgress& goOn = {});
 
 // The same for the window's store: on success `state` holds the new load
 // (FrameCount, the kept records) and its ReportPath; on failure it is unchanged.

@@ -22,6 +22,10 @@ inline constexpr char FileMenu[] = "MnuFile";
 inline constexpr char FileOpen[] = "MenuFileOpen";
 inline constexpr char FileExit[] = "MenuFileExit";
 inline constexpr char InfoMenu[] = "MnuInfo";
+// Long work (a big log, a recording): bar and Cancel over the status line.
+inline constexpr char WorkProgress[] = "WorkProgress";
+inline constexpr char WorkProgressBar[] = "WorkProgressBar";
+inline constexpr char WorkCancel[] = "WorkCancel";
 
 // Control arrays: each control is named "<array>_<index>", the index being
 // the channel (0 to 11) or the flag row.

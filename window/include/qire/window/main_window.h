@@ -33,6 +33,7 @@ class LogOpening;
 class PasteBox;
 class PictureExport;
 class TelemetryOwner;
+class WorkProgress;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     LogOpening& Logs() { return *logOpening_; }
     PictureExport& Pictures() { return *pictureExport_; }
     Listening& Listener() { return *listening_; }
+    // The bar and Cancel button for long work, over the status line.
+    WorkProgress& Progress() { return *progress_; }
 
     // Info: the about window, created once and brought forward after.
     void ShowAbout();
@@ -79,6 +82,7 @@ private:
     PasteBox* pasteBox_ = nullptr;
     QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7
+    WorkProgress* progress_ = nullptr;  // over the status line's right part while work runs
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;
     ListenStrip* listenStrip_ = nullptr;  // the waterfall under the client area

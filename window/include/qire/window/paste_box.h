@@ -13,6 +13,8 @@
 #include "qire/decoder/load.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextFormat>
 #include <QString>
 
 #include <vector>
@@ -49,10 +51,27 @@ public:
     static constexpr int MaxUndoSteps = 100;
     static constexpr qsizetype UndoCharacterBudget = 8 * 1024 * 1024;
 
+    // A line of the box longer than this many characters is held as several
+    // blocks of the document, the later ones marked as going on with the
+    // line (ContinuesLine); decoding reads them as the one line they are.
+    // Qt lays out and shapes a whole block again at every key press in it:
+    // for a line of megabytes that took seconds a key. The mark is a
+    // property of the block's format, so that undo and redo keep it.
+    static constexpr int LongestBlock = 32 * 1024;
+    static constexpr int ContinuesLine = QTextFormat::UserProperty + 1;
+    // Whether `block` goes on with the line of the block before it.
+    static bool Continues(const QTextBlock& block);
+
 protected:
     // A paste: its complete lines get their line breaks before they go in,
     // so that a big paste is one edit, not one per separator.
     void insertFromMimeData(const QMimeData* source) override;
+    // A copy or drag takes a long line as the one line it is, without the
+    // cuts between its blocks.
+    QMimeData* createMimeDataFromSelection() const override;
+    // Enter ends a line, also within a long line's later block (whose
+    // format a new block would otherwise take over).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Notes the part of the document that a change touched.
@@ -62,6 +81,13 @@ private:
     // the edit that caused them, the user's cursor and selection kept on
     // the same text.
     void BreakSeparators(int firstLine, int lastLine);
+    // Cuts the blocks firstLine to lastLine that are longer than
+    // LongestBlock into blocks that continue the line, joined to the edit
+    // that made them long.
+    void CutLongLines(int firstLine, int lastLine);
+    // Inserts `text` at `cursor`, its lines longer than a block holds cut
+    // into blocks that continue them, so that no long block is laid out.
+    static void InsertCut(QTextCursor& cursor, const QString& text);
     // Starts the undo history anew when, with an edit of `incoming`
     // characters and `stepsComing` steps still to come, it would go past its bounds.
     void BoundUndoHistory(qsizetype incoming, int stepsComing);

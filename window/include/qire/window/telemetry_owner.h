@@ -8,6 +8,7 @@
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/load.h"
 #include "qire/files/file_result.h"
+#include "qire/loading/log_loading.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -48,11 +49,17 @@ public:
     // File > Open cancelled: no log, channels reset, empty status line.
     void CancelOpen();
 
-    // Loads the log at `path`. On failure the last good load stays on
-    // display and the status line says why; the result is returned for the
-    // caller's message box.
-    // `nativePath` holds the name's bytes as the system has them.
-    FileResult OpenLog(const QByteArray& nativePath);
+    // A log is being read (`nativePath`: the name's bytes as the system has
+    // them): the channels are reset and the status line shows its name.
+    // The load on display stays until the read ends.
+    void BeginLog(const QByteArray& nativePath);
+    // The read of the log ended with `result`: on success `loaded` goes on
+    // display. On failure the last good load stays on display and the
+    // status line says why; the result is returned for the caller's message box.
+    FileResult EndLog(const QByteArray& nativePath, const LogLoadResult& result, qire::Load&& loaded);
+    // The read was cancelled: the last good load shows again, and the
+    // status line says so before what it said.
+    void CancelLog(const QByteArray& nativePath);
 
     // The paste box's text as the load: report "temp.info", log "temp.txt".
     // Frames before `changedFrom` are those the box gave last time; only

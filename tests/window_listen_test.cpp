@@ -7,6 +7,7 @@
 #include "qire/listen/push_source.h"
 #include "qire/output/frame_report.h"
 #include "qire/listen/band_spectrum.h"
+#include "qire/morse/morse_alphabet.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
 #include "qire/window/listening.h"
@@ -171,6 +172,54 @@ TEST_F(ListenTest, FramesAppearInOrderAsTheAudioComes)
     }
     EXPECT_DOUBLE_EQ(last, 1.0);
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("Decoded synthesised pass"))) << StatusLine().toStdString();
+}
+
+// Where the last sign of each frame line of `text` ends, in seconds of the
+// synthesised audio (the synthesiser keys the text from its lead on).
+std::vector<double> FrameEnds(const std::string& text, const synth::ToneSettings& tone)
+{
+    std::vector<double> ends;
+    const double dot = 1.2 / tone.Wpm;
+    for (std::size_t at = text.find(" HI HI"); at != std::string::npos; at = text.find(" HI HI", at + 1)) {
+        const std::vector<bool> keyed = morse::KeyText(text.substr(0, at));
+        const auto last = std::find(keyed.rbegin(), keyed.rend(), true);
+        ends.push_back(tone.LeadSeconds + double(keyed.rend() - last) * dot);
+    }
+    return ends;
+}
+
+// While listening, a frame shows within a second of its last sign's end:
+// the audio is handed over a quarter of a second at a time, and each time
+// the decoder is let catch up before the next.
+TEST_F(ListenTest, FrameShowsWithinASecondOfItsLastSign)
+{
+    const std::string text = Frames(1, 2);
+    synth::ToneSettings tone;
+    tone.SampleRate = Rate;
+    tone.SnrDb = 10;
+    const std::vector<float> audio = synth::RenderAll(text, tone);
+    const std::vector<double> ends = FrameEnds(text, tone);
+    ASSERT_EQ(ends.size(), 2u);
+
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(true, 0.0);
+    std::vector<double> shownAt;
+    constexpr std::size_t Block = Rate / 4;
+    for (std::size_t at = 0; at < audio.size() && shownAt.size() < 2; at += Block) {
+        const std::size_t to = std::min(audio.size(), at + Block);
+        source.Push(std::span<const float>(audio.data() + at, to - at));
+        WaitDecoded(to);
+        while (std::int64_t(shownAt.size()) < state.FrameCount)
+            shownAt.push_back(Seconds(to));
+    }
+    source.End();
+    WaitEnded(ended);
+    ASSERT_EQ(shownAt.size(), 2u) << PasteBox().toPlainText().toStdString();
+    for (std::size_t n = 0; n < 2; ++n) {
+        EXPECT_GT(shownAt[n], ends[n]) << "frame " << n + 1;
+        EXPECT_LE(shownAt[n] - ends[n], 1.0 + Seconds(Block)) << "frame " << n + 1;
+    }
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{1, 2}));
 }
 
 // The progress bar in the status area says how far the decoding is, and

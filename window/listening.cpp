@@ -75,6 +75,13 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     }
     const QString name = source->Name();
     const bool live = source->Live();
+    // A sound card that goes away (unplugged, the sound server gone) ends
+    // the listening, and the status line says why.
+    if (auto* card = qobject_cast<listen::SoundCardSource*>(source.get()))
+        connect(card, &listen::SoundCardSource::Lost, this, [this](const QString& why) {
+            endError_ = [why] { return why; };
+            Cancel();
+        });
     auto session = std::make_unique<listen::DecodingSession>(std::move(source), pinned_, nullptr, liveBufferSeconds_);
     listen::DecodingSession* running = session.get();
     // Updates of a session that has since been replaced are not wanted.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -85,7 +86,11 @@ TEST_F(LayoutTest, WindowIsFixedWithoutMinimiseOrMaximiseAndCaptioned)
 {
     EXPECT_EQ(Get<QWidget>(control::ClientArea).size(), QSize(720, 638));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->height(), window->menuBar()->height() + 638);
+    // The tool bar and the waterfall strip come beside the client area,
+    // which is seen whole.
+    EXPECT_EQ(Get<QWidget>(control::ClientScroll).size(), QSize(720, 638));
+    EXPECT_EQ(window->height(), window->menuBar()->height() + Get<QWidget>("ListenToolBar").height() + 638 +
+                                    Get<QWidget>("ListenDock").height() + window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent));
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
@@ -128,9 +133,10 @@ TEST_F(LayoutTest, MenusAreFileViewChartThenInfo)
     QStringList items;
     for (QAction* action : file.actions())
         items << action->objectName() + "=" + action->text();
-    EXPECT_EQ(items, QStringList({"MenuFileOpen=Open", "ExportCsv=Export &CSV...",
+    EXPECT_EQ(items, QStringList({"MenuFileOpen=Open", "MenuFileListen=&Listen", "ExportCsv=Export &CSV...",
                                   "SaveChartPicture=Save c&hart picture...", "CopyChartPicture=Cop&y chart picture", "=",
                                   "MenuFileExit=Exit"}));
+    EXPECT_EQ(file.actions().at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
 
     QStringList topLevel;
     for (QAction* action : window->menuBar()->actions())

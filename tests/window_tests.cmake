@@ -18,10 +18,11 @@ add_executable(window_tests
   window_frames_test.cpp
   window_chart_lines_test.cpp
   window_export_test.cpp
+  window_listen_test.cpp
   window_progress_test.cpp
   window_loading_test.cpp
 )
-target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output Qt6::Svg Qt6::Test GTest::gtest)
+target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Svg Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.
 target_compile_definitions(window_tests PRIVATE
   QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
@@ -58,3 +59,14 @@ qire_smoke_test(window.binary.bad_option $<TARGET_FILE:qire> 2 "^$" --bogus)
 # Standard input is refused with a message (the window opens files).
 qire_smoke_test(window.binary.standard_input $<TARGET_FILE:qire> 2 "^$" -)
 unset(QIRE_SMOKE_ENVIRONMENT)
+
+# The window listening to a real PulseAudio server: the script starts a
+# private daemon, and this program listens to it while paplay plays the
+# sample recording.
+add_executable(window_pulse_tests window_test_main.cpp window_fixture.cpp window_pulse_test.cpp)
+target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
+add_test(NAME window.listen_through_pulseaudio
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pulse_listen_test $<TARGET_FILE:window_pulse_tests>
+          ${PROJECT_SOURCE_DIR}/samples/pass-2026-12-01.ogg)
+set_tests_properties(window.listen_through_pulseaudio PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN}" TIMEOUT 400)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -67,6 +68,42 @@ QString ReportMessage(const ReportResult& result)
         return Tr("No report written: %1 is read-only").arg(NativePath(result.Path));
     }
     return {};
+}
+
+QString RecordingMessage(const QString& path, audio::ReadError error)
+{
+    QString why;
+    switch (error) {
+    case audio::ReadError::None:
+        return {};
+    case audio::ReadError::CannotOpen:
+        // The decoder could not open it; the file itself may still be readable.
+        why = QFileInfo(path).isReadable() ? Tr("it is damaged or not in a format that can be read")
+                                           : Tr("it cannot be opened");
+        break;
+    case audio::ReadError::Empty:
+        why = Tr("the recording holds no sound");
+        break;
+    case audio::ReadError::NotAudio:
+        why = Tr("not a recording that can be read (WAV, FLAC, Ogg Vorbis or Opus, MP3)");
+        break;
+    case audio::ReadError::BadHeader:
+        why = Tr("the recording's header is not valid");
+        break;
+    case audio::ReadError::UnsupportedRate:
+        why = Tr("the recording's sample rate is outside 8 to 192 kHz");
+        break;
+    case audio::ReadError::NeedsTwoChannels:
+        why = Tr("I/Q needs a recording with two channels");
+        break;
+    case audio::ReadError::Truncated:
+        why = Tr("the recording ends early (truncated); what was there was decoded");
+        break;
+    case audio::ReadError::DecodeFailed:
+        why = Tr("the recording is damaged; what came before was decoded");
+        break;
+    }
+    return Tr("Cannot read %1: %2").arg(path, why);
 }
 
 }  // namespace qire

@@ -1,5 +1,6 @@
 #include "qire/window/log_opening.h"
 
+#include "qire/audio/audio_content.h"
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/load.h"
 #include "qire/loading/log_loading.h"
@@ -87,8 +88,23 @@ void LogOpening::Open(const QString& path)
     Open(QFile::encodeName(path));
 }
 
+bool LogOpening::IsRecording(const QByteArray& nativePath)
+{
+    // Only a regular file is looked into: opening a fifo would wait for its writer.
+    QFile file(QFile::decodeName(nativePath));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;  // the log's road says why it cannot be read
+    const QByteArray head = file.read(qint64(audio::ContentProbeSize));
+    return audio::LooksLikeAudio(std::span(reinterpret_cast<const unsigned char*>(head.constData()), std::size_t(head.size())));
+}
+
 void LogOpening::Open(const QByteArray& nativePath)
 {
+    if (IsRecording(nativePath)) {
+        emit RecordingChosen(nativePath);
+        return;
+    }
+    emit LogChosen();
     owner_.BeginLog(nativePath);
     if (job_ != nullptr) {
         // The newest choice wins: the read going on stops, and this one

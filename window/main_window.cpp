@@ -9,6 +9,8 @@
 #include "qire/window/control_names.h"
 #include "qire/window/elided_line_edit.h"
 #include "qire/window/look.h"
+#include "qire/window/listen_strip.h"
+#include "qire/window/listening.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/paste_box.h"
 #include "qire/window/picture_export.h"
@@ -18,9 +20,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -32,6 +37,8 @@
 #include <QScrollArea>
 #include <QWindow>
 #include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -96,6 +103,34 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     logOpening_ = new LogOpening(client, *owner_, *progress_);
     pictureExport_ = new PictureExport(client, pictureButton_, *owner_, programDir_);
 
+    // Audio: the waterfall strip under the client area, and the decoding of
+    // recordings and of the sound card into the paste box.
+    listenStrip_ = new ListenStrip(this);
+    auto* listenDock = new QDockWidget(this);
+    listenDock->setObjectName(QStringLiteral("ListenDock"));
+    listenDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    listenDock->setTitleBarWidget(new QWidget(listenDock));
+    listenDock->setWidget(listenStrip_);
+    addDockWidget(Qt::BottomDockWidgetArea, listenDock);
+    listening_ = new Listening(client, *owner_, *pasteBox_, *listenStrip_);
+    // A recording chosen stops a log being read, and a log chosen stops a
+    // recording being decoded (each keeps what it had shown).
+    connect(logOpening_, &LogOpening::RecordingChosen, logOpening_, &LogOpening::Cancel);
+    connect(logOpening_, &LogOpening::RecordingChosen, listening_, &Listening::OpenRecording);
+    connect(logOpening_, &LogOpening::LogChosen, listening_, &Listening::Cancel);
+    // A recording's decoding shows on the status area's progress bar, whose
+    // Cancel stops it (what was decoded stays); listening has no end to show.
+    connect(listening_, &Listening::Began, progress_, [this](const QString& what, bool live) {
+        if (!live)
+            progress_->Begin(tr("Decoding %1").arg(QFileInfo(what).fileName()));
+    });
+    connect(listening_, &Listening::Progressed, progress_, &WorkProgress::SetFraction);
+    connect(listening_, &Listening::Ended, progress_, [this] {
+        if (!logOpening_->Loading())
+            progress_->End();
+    });
+    connect(progress_, &WorkProgress::CancelRequested, listening_, &Listening::Cancel);
+
     // Every load ends with channel 1 charted and the normal mouse pointer.
     connect(selector_, &ChannelSelector::ChannelChosen, this, &MainWindow::PlotChannel);
     connect(owner_, &TelemetryOwner::LoadChanged, this, [this] {
@@ -121,6 +156,21 @@ void MainWindow::BuildMenus()
     QAction* open = file->addAction(QStringLiteral("Open"));
     open->setObjectName(QLatin1String(control::FileOpen));
     connect(open, &QAction::triggered, logOpening_, &LogOpening::OpenFromMenu);
+    // Listen: the sound card's audio decoded as it comes; again to stop.
+    QAction* listen = file->addAction(QStringLiteral("&Listen"));
+    listen->setObjectName(QStringLiteral("MenuFileListen"));
+    listen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    listen->setCheckable(true);
+    listen->setToolTip(QStringLiteral("Listen to the receiver's audio on a sound input (Ctrl+L)"));
+    connect(listen, &QAction::triggered, listening_, [this, listen] {
+        listening_->ToggleListening();
+        listen->setChecked(listening_->LiveRunning());
+    });
+    connect(listening_, &Listening::LiveChanged, listen, &QAction::setChecked);
+    QToolBar* tools = addToolBar(QStringLiteral("Listen"));
+    tools->setObjectName(QStringLiteral("ListenToolBar"));
+    tools->setMovable(false);
+    tools->addAction(listen);
     QAction* exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QLatin1String(control::FileExit));
     // At once: every window goes, nothing is asked, nothing is written.
@@ -226,6 +276,18 @@ void MainWindow::FitOnScreen()
     const QSize room = available.size().shrunkBy(frame);
     const QSize designed(look::ClientWidth, menuBar()->sizeHint().height() + look::ClientHeight);
     setFixedSize(designed.boundedTo(room));
+    // The tool bar and the waterfall strip take their room above and below
+    // the client area: the window grows by it.
+    int beside = 0;
+    for (const QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden())
+            beside += bar->sizeHint().height();
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!dock->isHidden()) {
+            beside += dock->sizeHint().height() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        }
+    if (beside > 0)
+        setFixedSize((designed + QSize(0, beside)).boundedTo(room));
 
     // Centred, and never beyond the available area's top left corner, where
     // the menus are.

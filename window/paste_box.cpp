@@ -6,6 +6,7 @@
 #include "qire/window/telemetry_owner.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -179,6 +180,30 @@ void PasteBox::insertFromMimeData(const QMimeData* source)
     ensureCursorVisible();
     if (touchedFrom_ >= 0)
         DecodeChanges();
+}
+
+void PasteBox::AppendDecoded(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    BoundUndoHistory(text.size(), 1);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void PasteBox::ClearForDecoding()
+{
+    if (document()->isEmpty())
+        return;
+    BoundUndoHistory(0, 1);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
 }
 
 void PasteBox::InsertCut(QTextCursor& cursor, const QString& text)

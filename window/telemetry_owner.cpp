@@ -144,7 +144,7 @@ void TelemetryOwner::ShowFrame(std::int64_t n)
     const QString writeError = loaded_ ? ReportMessage(WriteReport(state_.ReportPath, report)) : QString();
     emit FrameShown(n);
     QStringList parts;
-    parts << (frameMessage.isEmpty() ? loadNote_ : frameMessage) << writeError;
+    parts << (frameMessage.isEmpty() ? loadNote_ : frameMessage) << writeError << sourceNote_;
     parts.removeAll(QString());
     SetStatus(parts.join(QStringLiteral("; ")));
 }
@@ -153,6 +153,23 @@ void TelemetryOwner::NameLogIfUnnamed(const std::string& name)
 {
     if (state_.LogPath.empty())
         state_.LogPath = name;
+}
+
+void TelemetryOwner::SetSourceNote(const QString& note)
+{
+    if (note == sourceNote_)
+        return;
+    // The note replaces the old one at the end of the status line.
+    QString status = status_;
+    if (!sourceNote_.isEmpty() && status.endsWith(sourceNote_)) {
+        status.chop(sourceNote_.size());
+        if (status.endsWith(QStringLiteral("; ")))
+            status.chop(2);
+    }
+    sourceNote_ = note;
+    if (!note.isEmpty())
+        status = status.isEmpty() ? note : status + QStringLiteral("; ") + note;
+    SetStatus(status);
 }
 
 void TelemetryOwner::SetStatus(const QString& message)

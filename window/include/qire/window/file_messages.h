@@ -3,6 +3,7 @@
 // the path in the platform's own separators.
 #pragma once
 
+#include "qire/audio/recording_reader.h"
 #include "qire/files/file_result.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ QString FileMessage(const FileResult& result);
 // written: PATH is not a report of this program" or "... is read-only";
 // empty when it was written.
 QString ReportMessage(const ReportResult& result);
+
+// "Cannot read PATH: reason" for a recording that cannot be decoded.
+QString RecordingMessage(const QString& path, audio::ReadError error);
 
 // A path as the user should read it.
 QString NativePath(const std::string& path);

@@ -3,7 +3,8 @@
 // load that fails says why (status line and message box) and leaves the
 // window showing the last good one. The log is read on a thread of its own,
 // so that the window keeps answering; a read that takes more than a moment
-// shows the progress bar, whose Cancel keeps the last good load.
+// shows the progress bar, whose Cancel keeps the last good load. A
+// recording chosen the same ways is handed on to the audio decoder.
 #pragma once
 
 #include <QByteArray>
@@ -25,7 +26,8 @@ class TelemetryOwner;
 class WorkProgress;
 
 // The filters of the open dialog; the first is selected.
-inline constexpr const char* LogFilterText = "Log Files (Text Files (*.txt) (*.txt);;All Files (*.*) (*)";
+inline constexpr const char* LogFilterText =
+    "Log Files (Text Files (*.txt) (*.txt);;Recordings (*.wav *.flac *.ogg *.opus *.mp3);;All Files (*.*) (*)";
 
 class LogOpening : public QObject {
     Q_OBJECT
@@ -53,6 +55,9 @@ public:
     // QString cannot always carry (a name that is not UTF-8).
     void Open(const QByteArray& nativePath);
 
+    // Whether the file at `nativePath` starts like a recording (by its
+    // content, not its name).
+    static bool IsRecording(const QByteArray& nativePath);
     // Whether a log is being read (or waits for the one before it to stop).
     bool Loading() const { return job_ != nullptr; }
     // Stops the read going on; the window keeps showing the last good load
@@ -69,6 +74,10 @@ public:
     static QString ChooseWithDialog(QWidget* parent);
 
 signals:
+    // The file chosen is a recording: the audio decoder takes it.
+    void RecordingChosen(const QByteArray& nativePath);
+    // A log is about to be loaded (a decoding that runs gives way to it).
+    void LogChosen();
     // A read ended: its load is on display, or it failed or was cancelled.
     void LoadingEnded();
 

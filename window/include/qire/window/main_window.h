@@ -31,6 +31,8 @@ class ChartChannels;
 class ChartExport;
 class CsvExport;
 class FramesTable;
+class ListenStrip;
+class Listening;
 class LogOpening;
 class PasteBox;
 class PictureExport;
@@ -54,6 +56,7 @@ public:
     ChartChannels& ChartLines() { return *chartChannels_; }
     CsvExport& Csv() { return *csvExport_; }
     ChartExport& ChartPictures() { return *chartExport_; }
+    Listening& Listener() { return *listening_; }
     // The bar and Cancel button for long work, over the status line.
     WorkProgress& Progress() { return *progress_; }
 
@@ -100,6 +103,8 @@ private:
     WorkProgress* progress_ = nullptr;  // over the status line's right part while work runs
     LogOpening* logOpening_ = nullptr;
     PictureExport* pictureExport_ = nullptr;
+    ListenStrip* listenStrip_ = nullptr;  // the waterfall under the client area
+    Listening* listening_ = nullptr;
     QPushButton* pictureButton_ = nullptr;  // Command1, "S"
     QPointer<AboutWindow> about_;
     QString programDir_;

@@ -34,6 +34,14 @@ public:
     // and handed to the owner.
     void DecodeChanges();
 
+    // Text from the audio decoder, added at the end as it comes (the
+    // user's cursor stays where it is; the view follows the end when it
+    // was there). Each addition is decoded like any other change.
+    void AppendDecoded(const QString& text);
+    // Empties the box for a new recording or listening, as one edit that
+    // can be undone.
+    void ClearForDecoding();
+
     // The undo history keeps at most this many steps, and the text that it
     // holds beyond the box's content (text pasted over or deleted) stays
     // under this many characters. Past either, the history starts anew:

@@ -77,6 +77,9 @@ public:
 
     // A message of the window's own in the status line.
     void SetStatus(const QString& message);
+    // What the audio decoder is doing ("Listening to ..."), kept on the
+    // status line after every load's own message until it is emptied.
+    void SetSourceNote(const QString& note);
 
 signals:
     // The channel table was filled again.
@@ -110,6 +113,7 @@ private:
     bool pastedOnDisplay_ = false;  // the load on display is the paste box's
     const FrameRecord* shown_ = nullptr;
     QString loadNote_;
+    QString sourceNote_;
     QString status_;
 };
 

@@ -1,0 +1,30 @@
+// What the decoding thread tells the window, a few times a second: the text
+// decoded since the last update, the waterfall's new columns and what the
+// decoder follows (pitch, speed, SNR), the input level and the buffer.
+#pragma once
+
+#include "qire/listen/band_spectrum.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <vector>
+
+namespace qire::listen {
+
+struct DecodeUpdate {
+    QString Text;
+    std::vector<SpectrumColumn> Columns;
+    double Seconds = 0.0;          // audio decoded so far
+    double PitchHz = 0.0;
+    bool PitchPinned = false;
+    double Wpm = 0.0;              // 0 until a frame was found
+    double SnrDb = 0.0;
+    double LevelDb = -120.0;       // input level, dB of full scale (RMS)
+    double BufferedSeconds = 0.0;  // audio waiting for the decoder
+    double DroppedSeconds = 0.0;   // audio dropped because the decoder fell behind
+};
+
+}  // namespace qire::listen
+
+Q_DECLARE_METATYPE(qire::listen::DecodeUpdate)

@@ -1,0 +1,376 @@
+// Audio decoded in the real window, offscreen: synthesised beacon audio goes
+// in through the same source interface as the sound card, and the frames,
+// the waterfall, the progress, a cancel, a pinned pitch and a decoder that
+// falls behind are checked through the window's own controls and state.
+#include "window_fixture.h"
+
+#include "qire/listen/push_source.h"
+#include "qire/output/frame_report.h"
+#include "qire/listen/band_spectrum.h"
+#include "qire/morse/morse_alphabet.h"
+#include "qire/synth/beacon_synth.h"
+#include "qire/synth/recording_writer.h"
+#include "qire/window/listening.h"
+#include "qire/window/listen_strip.h"
+#include "qire/window/log_opening.h"
+#include "qire/window/waterfall_view.h"
+#include "qire/window/work_progress.h"
+#include "qire/window/telemetry_owner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qire::test {
+namespace {
+
+constexpr int Rate = 8000;
+// Generous bounds for the decoder's thread on a busy machine: waiting ends
+// as soon as the awaited state is there.
+constexpr int LongWait = 120000;
+
+// Frames of the beacon with status bytes first, first + 1, ... as a Morse
+// reader would write them on one line each.
+std::string Frames(int first, int count)
+{
+    std::string text;
+    for (int n = 0; n < count; ++n)
+        text += "DE QX0TLM " + FrameLine(first + n).toStdString() + " HI HI\n";
+    return text;
+}
+
+std::vector<float> Beacon(const std::string& text, double pitchHz, double snrDb, std::uint64_t seed = 1)
+{
+    synth::ToneSettings tone;
+    tone.PitchHz = pitchHz;
+    tone.SnrDb = snrDb;
+    tone.SampleRate = Rate;
+    tone.Seed = seed;
+    return synth::RenderAll(text, tone);
+}
+
+double Seconds(std::size_t samples)
+{
+    return double(samples) / Rate;
+}
+
+class ListenTest : public WindowTest {
+protected:
+    Listening& Listener() { return window->Listener(); }
+
+    // Starts decoding a test source and returns it (the session owns it).
+    listen::PushSource& StartSource(bool live, double totalSeconds)
+    {
+        auto source = std::make_unique<listen::PushSource>(QStringLiteral("synthesised pass"), Rate, live, totalSeconds);
+        listen::PushSource* raw = source.get();
+        EXPECT_TRUE(Listener().Start(std::move(source)));
+        return *raw;
+    }
+
+    // Pushes samples [from, to) in blocks, letting the window take the
+    // decoder's updates in between, as it would while audio comes.
+    void PushRange(listen::PushSource& source, const std::vector<float>& audio, std::size_t from, std::size_t to)
+    {
+        constexpr std::size_t Block = 4000;
+        for (std::size_t at = from; at < to; at += Block) {
+            pushed = std::min(to, at + Block);
+            source.Push(std::span<const float>(audio.data() + at, pushed - at));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Waits until the decoder has taken all the audio pushed so far.
+    void WaitDecoded(std::size_t samples)
+    {
+        const std::size_t columns = std::size_t(Seconds(samples) / listen::BandSpectrum::ColumnSeconds);
+        QTRY_VERIFY_WITH_TIMEOUT(Strip().Waterfall().ColumnCount() >= columns, LongWait);
+    }
+
+    void WaitEnded(QSignalSpy& ended)
+    {
+        if (ended.isEmpty()) {
+            ASSERT_TRUE(ended.wait(LongWait));
+        }
+        EXPECT_FALSE(Listener().Busy());
+    }
+
+    ListenStrip& Strip() const { return Get<ListenStrip>(QStringLiteral("ListenStrip")); }
+
+    // The status bytes (channel 5) of the decoded frames, in order.
+    std::vector<int> DecodedStatusBytes() const
+    {
+        std::vector<int> bytes;
+        for (std::int64_t n = 1; n <= state.KeptFrameCount(); ++n)
+            if (state.FrameStore(n).Decoded())
+                bytes.push_back(state.FrameStore(n).Field[5]);
+        return bytes;
+    }
+
+    std::size_t pushed = 0;
+};
+
+// A pass as it comes in: each frame appears while the audio is still
+// coming, in order, and at the end the box, the frames, the report, the
+// waterfall and the progress hold the whole pass.
+TEST_F(ListenTest, FramesAppearInOrderAsTheAudioComes)
+{
+    const std::vector<float> audio = Beacon(Frames(1, 3), 700, 10);
+    QSignalSpy progress(&Listener(), &Listening::Progressed);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(false, Seconds(audio.size()));
+
+    // The audio pushed when each frame came out.
+    std::vector<std::size_t> cameAt;
+    QObject::connect(&window->Owner(), &TelemetryOwner::LoadChanged, window.get(), [&] {
+        while (std::int64_t(cameAt.size()) < state.FrameCount)
+            cameAt.push_back(pushed);
+    });
+    PushRange(source, audio, 0, audio.size());
+    source.End();
+    WaitEnded(ended);
+
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{1, 2, 3})) << PasteBox().toPlainText().toStdString();
+    ASSERT_EQ(cameAt.size(), 3u);
+    EXPECT_LT(cameAt[0], cameAt[2]) << "the first frame came out before the last";
+    EXPECT_LT(cameAt[1], audio.size()) << "frames come out while the audio still comes";
+    EXPECT_TRUE(PasteBox().toPlainText().contains(FrameLine(2)));
+    EXPECT_EQ(Report().toStdString(), FrameReportText(state.ChannelTable, state.FrameStore(1), 1, "."))
+        << "temp.info follows the frame on display";
+
+    // The waterfall holds the whole pass, with the tone marked where it is.
+    const WaterfallView& waterfall = Strip().Waterfall();
+    EXPECT_NEAR(double(waterfall.ColumnCount()), Seconds(audio.size()) / listen::BandSpectrum::ColumnSeconds, 2.0);
+    EXPECT_NEAR(waterfall.Column(waterfall.ColumnCount() - 1).PitchHz, 700.0, 15.0);
+    // The tone's row is bright where it is keyed; a row far from it is not.
+    const std::size_t toneRow = std::size_t(listen::SpectrumColumn::RowOf(700.0));
+    const std::size_t farRow = std::size_t(listen::SpectrumColumn::RowOf(2000.0));
+    int toneBrightest = 0;
+    int farBrightest = 0;
+    for (std::size_t i = 0; i < waterfall.ColumnCount(); ++i) {
+        toneBrightest = std::max<int>(toneBrightest, waterfall.Column(i).Level[toneRow]);
+        farBrightest = std::max<int>(farBrightest, waterfall.Column(i).Level[farRow]);
+    }
+    EXPECT_GT(toneBrightest, 200);
+    EXPECT_LT(farBrightest, 120);
+    EXPECT_TRUE(Get<QLabel>(QStringLiteral("WpmLabel")).text().contains(QStringLiteral("WPM")));
+
+    // Progress goes forward to the end.
+    ASSERT_FALSE(progress.isEmpty());
+    double last = 0;
+    for (const QList<QVariant>& step : progress) {
+        EXPECT_GE(step[0].toDouble(), last);
+        last = step[0].toDouble();
+    }
+    EXPECT_DOUBLE_EQ(last, 1.0);
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("Decoded synthesised pass"))) << StatusLine().toStdString();
+}
+
+// Where the last sign of each frame line of `text` ends, in seconds of the
+// synthesised audio (the synthesiser keys the text from its lead on).
+std::vector<double> FrameEnds(const std::string& text, const synth::ToneSettings& tone)
+{
+    std::vector<double> ends;
+    const double dot = 1.2 / tone.Wpm;
+    for (std::size_t at = text.find(" HI HI"); at != std::string::npos; at = text.find(" HI HI", at + 1)) {
+        const std::vector<bool> keyed = morse::KeyText(text.substr(0, at));
+        const auto last = std::find(keyed.rbegin(), keyed.rend(), true);
+        ends.push_back(tone.LeadSeconds + double(keyed.rend() - last) * dot);
+    }
+    return ends;
+}
+
+// While listening, a frame shows within a second of its last sign's end:
+// the audio is handed over a quarter of a second at a time, and each time
+// the decoder is let catch up before the next.
+TEST_F(ListenTest, FrameShowsWithinASecondOfItsLastSign)
+{
+    const std::string text = Frames(1, 2);
+    synth::ToneSettings tone;
+    tone.SampleRate = Rate;
+    tone.SnrDb = 10;
+    const std::vector<float> audio = synth::RenderAll(text, tone);
+    const std::vector<double> ends = FrameEnds(text, tone);
+    ASSERT_EQ(ends.size(), 2u);
+
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(true, 0.0);
+    std::vector<double> shownAt;
+    constexpr std::size_t Block = Rate / 4;
+    for (std::size_t at = 0; at < audio.size() && shownAt.size() < 2; at += Block) {
+        const std::size_t to = std::min(audio.size(), at + Block);
+        source.Push(std::span<const float>(audio.data() + at, to - at));
+        WaitDecoded(to);
+        while (std::int64_t(shownAt.size()) < state.FrameCount)
+            shownAt.push_back(Seconds(to));
+    }
+    source.End();
+    WaitEnded(ended);
+    ASSERT_EQ(shownAt.size(), 2u) << PasteBox().toPlainText().toStdString();
+    for (std::size_t n = 0; n < 2; ++n) {
+        EXPECT_GT(shownAt[n], ends[n]) << "frame " << n + 1;
+        EXPECT_LE(shownAt[n] - ends[n], 1.0 + Seconds(Block)) << "frame " << n + 1;
+    }
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{1, 2}));
+}
+
+// The progress bar in the status area says how far the decoding is, and
+// its Cancel stops it, keeping what was decoded.
+TEST_F(ListenTest, ProgressShowsAndCancelKeepsWhatWasDecoded)
+{
+    const std::vector<float> audio = Beacon(Frames(1, 3), 700, 10);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    window->Progress().SetShowDelay(std::chrono::milliseconds(0));
+    listen::PushSource& source = StartSource(false, Seconds(audio.size()));
+    // The first frame and half of the second.
+    const std::size_t half = audio.size() / 2;
+    PushRange(source, audio, 0, half);
+    WaitDecoded(half);
+    QTRY_VERIFY_WITH_TIMEOUT(state.FrameCount >= 1, LongWait);
+
+    auto& bar = Get<QProgressBar>(QStringLiteral("WorkProgressBar"));
+    QTRY_VERIFY_WITH_TIMEOUT(bar.isVisible(), LongWait);
+    ASSERT_GT(bar.maximum(), 0);
+    EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 0.02) << "half the audio is decoded";
+    Get<QPushButton>(QStringLiteral("WorkCancel")).click();
+    WaitEnded(ended);
+    EXPECT_FALSE(bar.isVisible());
+    const QString kept = PasteBox().toPlainText();
+    source.Push(std::span<const float>(audio.data() + half, audio.size() - half));  // too late: not wanted
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(PasteBox().toPlainText(), kept);
+    EXPECT_TRUE(kept.contains(FrameLine(1))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(FrameLine(3))) << kept.toStdString();
+    ASSERT_GE(state.FrameCount, 1);
+    EXPECT_EQ(state.FrameStore(1).Field[5], 1);
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("cancelled"))) << StatusLine().toStdString();
+}
+
+// Two beacons at once: the decoder follows the stronger; a click on the
+// other's tone in the waterfall pins the pitch there, and from then on only
+// its frames come; Auto lets the decoder choose again.
+TEST_F(ListenTest, ClickingTheWaterfallPinsThePitch)
+{
+    const std::vector<float> strong = Beacon(Frames(0x11, 3), 600, 12, 3);
+    const std::vector<float> weak = Beacon(Frames(0x21, 3), 1500, 6, 4);
+    std::vector<float> audio(std::max(strong.size(), weak.size()), 0.0f);
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = (i < strong.size() ? strong[i] : 0.0f) + (i < weak.size() ? weak[i] : 0.0f);
+
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(false, Seconds(audio.size()));
+    const std::size_t lead = 6 * Rate;  // both tones have been on for a while
+    PushRange(source, audio, 0, lead);
+    WaitDecoded(lead);
+
+    QWidget* viewport = Strip().Waterfall().viewport();
+    const int y = WaterfallView::YOf(1500.0, viewport->height());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, y));
+    ASSERT_TRUE(Listener().PinnedPitch().has_value());
+    EXPECT_NEAR(*Listener().PinnedPitch(), 1500.0, 30.0);
+    EXPECT_TRUE(Get<QPushButton>(QStringLiteral("AutoPitch")).isEnabled());
+
+    PushRange(source, audio, lead, audio.size());
+    source.End();
+    WaitEnded(ended);
+    const std::vector<int> bytes = DecodedStatusBytes();
+    EXPECT_GE(bytes.size(), 2u) << PasteBox().toPlainText().toStdString();
+    for (int byte : bytes)
+        EXPECT_GE(byte, 0x21) << "a frame of the tone that was not pinned: " << byte;
+    EXPECT_TRUE(Get<QLabel>(QStringLiteral("PitchLabel")).text().contains(QStringLiteral("pinned")));
+    EXPECT_NEAR(Strip().Waterfall().Column(Strip().Waterfall().ColumnCount() - 1).PitchHz, 1500.0, 5.0)
+        << "the pinned tone is the one near the click";
+
+    Get<QPushButton>(QStringLiteral("AutoPitch")).click();
+    EXPECT_FALSE(Listener().PinnedPitch().has_value());
+    EXPECT_FALSE(Get<QPushButton>(QStringLiteral("AutoPitch")).isEnabled());
+}
+
+// Live audio that the decoder cannot keep up with: the buffer drops its
+// oldest audio, and the status line says how much.
+TEST_F(ListenTest, FallingBehindIsSaid)
+{
+    Listener().SetLiveBufferSeconds(1.0);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(true, 0.0);
+    // Five seconds arrive at once into a one-second buffer.
+    const std::vector<float> audio = Beacon("", 700, 0);
+    std::vector<float> burst(5 * Rate);
+    std::copy_n(audio.begin(), std::min(audio.size(), burst.size()), burst.begin());
+    source.Push(std::span<const float>(burst));
+    QTRY_VERIFY_WITH_TIMEOUT(StatusLine().contains(QStringLiteral("dropped")), LongWait);
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("Listening to synthesised pass; decoding fell behind: 4.0 s of audio dropped")))
+        << StatusLine().toStdString();
+
+    // A paste decodes the box again; the note stays on the status line.
+    source.End();
+    WaitEnded(ended);
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("4.0 s of audio dropped"))) << StatusLine().toStdString();
+}
+
+// A recording from File > Open decodes like the pass above; one that cannot
+// be read says which and why, and the load on display stays.
+struct BadRecording {
+    const char* name;
+    const char* file;
+    QByteArray content;
+    const char* why;
+};
+
+class RecordingOpenTest : public ListenTest, public ::testing::WithParamInterface<BadRecording> {};
+
+TEST_F(ListenTest, OpenedRecordingFillsTheWindow)
+{
+    synth::ToneSettings tone;
+    tone.SnrDb = 10;
+    tone.SampleRate = 48000;
+    synth::BeaconSynth beacon(Frames(7, 2), tone);
+    const QString path = WorkDir() + QStringLiteral("/pass.flac");
+    ASSERT_TRUE(synth::WriteRecording(QFile::encodeName(path).toStdString(), beacon, 48000, synth::FileKind::Flac));
+
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    window->Logs().SetChooser([&](QWidget*) { return path; });
+    window->findChild<QAction*>(QString(control::FileOpen))->trigger();
+    EXPECT_TRUE(Listener().Busy());
+    WaitEnded(ended);
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{7, 8}));
+    EXPECT_GT(Strip().Waterfall().ColumnCount(), 100u);
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("Decoded"))) << StatusLine().toStdString();
+}
+
+TEST_P(RecordingOpenTest, UnreadableRecordingKeepsTheLastLoad)
+{
+    Paste(PassText(2));
+    ASSERT_EQ(state.FrameCount, 2);
+    const QString path = WorkDir() + QLatin1Char('/') + QLatin1String(GetParam().file);
+    WriteFile(path, GetParam().content);
+
+    MessageBoxSeen seen;
+    CloseNextMessageBox(seen);
+    window->Logs().Open(path);
+    EXPECT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains(QLatin1String(GetParam().why))) << seen.text.toStdString();
+    EXPECT_EQ(StatusLine(), seen.text);
+    EXPECT_FALSE(Listener().Busy());
+    EXPECT_EQ(state.FrameCount, 2);
+    EXPECT_TRUE(state.FrameStore(2).Decoded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, RecordingOpenTest,
+    ::testing::Values(BadRecording{"WaveWithoutFormat", "bad.wav", QByteArray("RIFF\x24\0\0\0WAVEjunk", 16), "damaged or not in a format that can be read"},
+                      BadRecording{"OggWithoutStream", "bad.ogg", QByteArray("OggS") + QByteArray(60, '\x01'), "damaged or not in a format that can be read"}),
+    [](const ::testing::TestParamInfo<BadRecording>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qire::test

@@ -1,0 +1,50 @@
+// The strip under the window's client area while audio is decoded: the
+// waterfall, a level meter, and what the decoder follows (pitch, speed,
+// SNR). A click on the waterfall pins the pitch; the Auto button lets the
+// decoder find the tone itself again.
+#pragma once
+
+#include "qire/listen/decode_update.h"
+
+#include <QWidget>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+class QProgressBar;
+class QPushButton;
+QT_END_NAMESPACE
+
+namespace qire {
+
+class WaterfallView;
+
+class ListenStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ListenStrip(QWidget* parent = nullptr);
+
+    // A new recording or listening begins: the waterfall and the figures empty.
+    void Clear();
+    void Show(const listen::DecodeUpdate& update);
+    void SetPinned(std::optional<double> hz);
+
+    WaterfallView& Waterfall() const { return *view_; }
+
+signals:
+    void PitchPinned(double hz);
+    void AutoPitch();
+
+private:
+    WaterfallView* view_;
+    QProgressBar* level_;
+    QLabel* pitch_;
+    QLabel* wpm_;
+    QLabel* snr_;
+    QPushButton* auto_;
+    std::optional<double> pinned_;
+};
+
+}  // namespace qire

@@ -137,16 +137,21 @@ std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const Marker
     }
     if (!found)
         return std::nullopt;
-    // Fine fit: dot length in 0.1 % steps, then start in 1/16 slot steps,
-    // twice over, around the coarse candidate.
+    // Fine fit around the coarse candidate: dot length and start on ever
+    // finer grids. The last round (0.01 % of the dot, 1/128 of a slot) keeps
+    // the fit from depending on where the coarse grid happened to lie: a
+    // dot length off by half a 0.05 % step is a tenth of a slot by the end
+    // of a frame.
     MarkerFit fine = best;
-    for (int round = 0; round < 2; ++round) {
-        const double span = round == 0 ? 0.025 : 0.004;
-        const double step = round == 0 ? 0.002 : 0.0005;
+    for (int round = 0; round < 3; ++round) {
+        const double span = round == 0 ? 0.025 : round == 1 ? 0.004 : 0.0006;
+        const double step = round == 0 ? 0.002 : round == 1 ? 0.0005 : 0.0001;
+        const double shifts = round < 2 ? 0.5 : 1.0 / 16.0;
+        const double shiftStep = round < 2 ? 1.0 / 16.0 : 1.0 / 128.0;
         const MarkerFit around = fine;
         for (double rel = -span; rel <= span + 1e-12; rel += step) {
             const double slot = around.Slot * (1.0 + rel);
-            for (double shift = -0.5; shift <= 0.5 + 1e-12; shift += 1.0 / 16.0) {
+            for (double shift = -shifts; shift <= shifts + 1e-12; shift += shiftStep) {
                 const MarkerFit fit = ScoreMarker(history, marker, around.Start + shift * around.Slot, slot);
                 if (fit.Ratio > fine.Ratio)
                     fine = fit;

@@ -13,11 +13,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("qire",
         "Decodes the telemetry frames of the QIRE CW beacon from text written down\n"
-        "by a Morse reader: pasted into the window or opened as a log file."));
+        "by a Morse reader (pasted into the window or opened as a log file), from a\n"
+        "recording of the beacon, or from the sound card (File > Listen)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("log"),
-        QCoreApplication::translate("qire", "A beacon log to open at start-up, as File > Open would."),
+        QCoreApplication::translate("qire", "A beacon log or recording to open at start-up, as File > Open would."),
         QStringLiteral("[log]"));
 
     CommandLine result;

@@ -1,7 +1,7 @@
 #include "qire/listen/decoding_worker.h"
 
 #include "qire/audio/stream_resampler.h"
-#include "qire/listen/band_spectrum.h"
+#include "qire/listen/band_power.h"
 #include "qire/morse/cw_decoder.h"
 
 #include <chrono>
@@ -47,7 +47,7 @@ void DecodingWorker::Run()
     std::unique_ptr<morse::CwDecoder> decoder = makeDecoder(pitch);
     // I/Q comes from recordings, which are read at the working rate already.
     audio::StreamResampler resampler(iq_ ? WorkingRate : sourceRate_, WorkingRate);
-    BandSpectrum spectrum(WorkingRate);
+    BandPower spectrum(WorkingRate);
 
     std::vector<std::complex<float>> in;
     std::vector<std::complex<float>> work;

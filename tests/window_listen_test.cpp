@@ -6,7 +6,7 @@
 
 #include "qire/listen/push_source.h"
 #include "qire/output/frame_report.h"
-#include "qire/listen/band_spectrum.h"
+#include "qire/listen/band_power.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
@@ -91,7 +91,7 @@ protected:
     // Waits until the decoder has taken all the audio pushed so far.
     void WaitDecoded(std::size_t samples)
     {
-        const std::size_t columns = std::size_t(Seconds(samples) / listen::BandSpectrum::ColumnSeconds);
+        const std::size_t columns = std::size_t(Seconds(samples) / listen::BandPower::ColumnSeconds);
         QTRY_VERIFY_WITH_TIMEOUT(Strip().Waterfall().ColumnCount() >= columns, LongWait);
     }
 
@@ -148,7 +148,7 @@ TEST_F(ListenTest, FramesAppearInOrderAsTheAudioComes)
 
     // The waterfall holds the whole pass, with the tone marked where it is.
     const WaterfallView& waterfall = Strip().Waterfall();
-    EXPECT_NEAR(double(waterfall.ColumnCount()), Seconds(audio.size()) / listen::BandSpectrum::ColumnSeconds, 2.0);
+    EXPECT_NEAR(double(waterfall.ColumnCount()), Seconds(audio.size()) / listen::BandPower::ColumnSeconds, 2.0);
     EXPECT_NEAR(waterfall.Column(waterfall.ColumnCount() - 1).PitchHz, 700.0, 15.0);
     // The tone's row is bright where it is keyed; a row far from it is not.
     const std::size_t toneRow = std::size_t(listen::SpectrumColumn::RowOf(700.0));

@@ -3,7 +3,7 @@
 // decoder follows (pitch, speed, SNR), the input level and the buffer.
 #pragma once
 
-#include "qire/listen/band_spectrum.h"
+#include "qire/listen/band_power.h"
 
 #include <QMetaType>
 #include <QString>

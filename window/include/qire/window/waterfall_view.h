@@ -6,7 +6,7 @@
 // A click asks for the tone under the mouse to be pinned.
 #pragma once
 
-#include "qire/listen/band_spectrum.h"
+#include "qire/listen/band_power.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

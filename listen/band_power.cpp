@@ -1,4 +1,4 @@
-#include "qire/listen/band_spectrum.h"
+#include "qire/listen/band_power.h"
 
 #include <fftw3.h>
 
@@ -13,7 +13,7 @@ constexpr int FftSize = 1024;
 
 }  // namespace
 
-struct BandSpectrum::Plan {
+struct BandPower::Plan {
     fftwf_complex* in = nullptr;
     fftwf_complex* out = nullptr;
     fftwf_plan plan = nullptr;
@@ -31,7 +31,7 @@ struct BandSpectrum::Plan {
     }
 };
 
-BandSpectrum::BandSpectrum(int workingRate)
+BandPower::BandPower(int workingRate)
     : plan_(std::make_unique<Plan>()), rate_(workingRate),
       hop_(std::size_t(std::lround(workingRate * ColumnSeconds))), history_(FftSize), window_(FftSize)
 {
@@ -39,9 +39,9 @@ BandSpectrum::BandSpectrum(int workingRate)
         window_[std::size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (FftSize - 1)));
 }
 
-BandSpectrum::~BandSpectrum() = default;
+BandPower::~BandPower() = default;
 
-void BandSpectrum::Process(std::span<const std::complex<float>> samples, double pitchHz,
+void BandPower::Process(std::span<const std::complex<float>> samples, double pitchHz,
                            std::vector<SpectrumColumn>& out)
 {
     while (!samples.empty()) {
@@ -100,7 +100,7 @@ void BandSpectrum::Process(std::span<const std::complex<float>> samples, double 
     }
 }
 
-double BandSpectrum::PeakNear(double hz, double within) const
+double BandPower::PeakNear(double hz, double within) const
 {
     if (average_.empty())
         return hz;

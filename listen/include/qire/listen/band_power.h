@@ -24,14 +24,14 @@ struct SpectrumColumn {
     static int RowOf(double hz) { return int((hz - LowHz) / (HighHz - LowHz) * Rows); }
 };
 
-class BandSpectrum {
+class BandPower {
 public:
     static constexpr double ColumnSeconds = 0.1;
 
-    explicit BandSpectrum(int workingRate);
-    ~BandSpectrum();
-    BandSpectrum(const BandSpectrum&) = delete;
-    BandSpectrum& operator=(const BandSpectrum&) = delete;
+    explicit BandPower(int workingRate);
+    ~BandPower();
+    BandPower(const BandPower&) = delete;
+    BandPower& operator=(const BandPower&) = delete;
 
     // Takes the next samples and appends the columns they complete.
     void Process(std::span<const std::complex<float>> samples, double pitchHz, std::vector<SpectrumColumn>& out);

@@ -8,16 +8,15 @@
 #include "qire/window/log_opening.h"
 #include "qire/window/control_names.h"
 #include "qire/window/main_window.h"
+#include "qire/window/paste_box.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextCursor>
 
 #include <chrono>
 #include <memory>
@@ -57,11 +56,9 @@ QString PastedText(std::size_t bytes)
 void BM_TypeIntoPasteBox(benchmark::State& state)
 {
     WindowUnderTest under;
-    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+    auto* box = under.window->findChild<qire::PasteBox*>(QString(qire::control::PasteBox));
     box->setPlainText(PastedText(1u << 20));
-    QTextCursor cursor = box->textCursor();
-    cursor.setPosition(box->document()->characterCount() / 2);
-    box->setTextCursor(cursor);
+    box->SetCursor(box->ContentBytes() / 2, box->ContentBytes() / 2);
     bool insert = true;
     for (auto _ : state) {
         // A typed character, then its deletion on the next round, so that
@@ -80,15 +77,13 @@ BENCHMARK(BM_TypeIntoPasteBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TypeIntoOneLongLine(benchmark::State& state)
 {
     WindowUnderTest under;
-    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+    auto* box = under.window->findChild<qire::PasteBox*>(QString(qire::control::PasteBox));
     QString line;
     while (line.size() < 5 * 1000 * 1000)
         line += QStringLiteral("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 ");
     box->setPlainText(line);
     QCoreApplication::processEvents();
-    QTextCursor cursor = box->textCursor();
-    cursor.setPosition(box->document()->characterCount() / 2);
-    box->setTextCursor(cursor);
+    box->SetCursor(box->ContentBytes() / 2, box->ContentBytes() / 2);
     bool insert = true;
     for (auto _ : state) {
         QTest::keyClick(box, insert ? Qt::Key_X : Qt::Key_Backspace);
@@ -104,16 +99,14 @@ BENCHMARK(BM_TypeIntoOneLongLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_AppendSignToPasteBox(benchmark::State& state)
 {
     WindowUnderTest under;
-    auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+    auto* box = under.window->findChild<qire::PasteBox*>(QString(qire::control::PasteBox));
     box->setPlainText(PastedText(1u << 20));
     bool append = true;
     for (auto _ : state) {
-        QTextCursor cursor(box->document());
-        cursor.movePosition(QTextCursor::End);
         if (append)
-            cursor.insertText(QStringLiteral("5"));
+            box->AppendDecoded(QStringLiteral("5"));
         else
-            cursor.deletePreviousChar();
+            box->ReplaceRange(box->ContentBytes() - 1, box->ContentBytes(), QString());
         append = !append;
     }
     state.counters["frames"] = static_cast<double>(under.state.FrameCount);
@@ -134,7 +127,7 @@ void BM_HourOfSignsAt22Wpm(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         WindowUnderTest under;
-        auto* box = under.window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+        auto* box = under.window->findChild<qire::PasteBox*>(QString(qire::control::PasteBox));
         state.ResumeTiming();
         const auto tenMinutes = kSigns / 6;
         auto start = std::chrono::steady_clock::now();
@@ -144,9 +137,7 @@ void BM_HourOfSignsAt22Wpm(benchmark::State& state)
             } else if (i == kSigns - tenMinutes) {
                 start = std::chrono::steady_clock::now();
             }
-            QTextCursor cursor(box->document());
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(text.mid(static_cast<qsizetype>(i), 1));
+            box->AppendDecoded(text.mid(static_cast<qsizetype>(i), 1));
         }
         lastTen += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["frames"] = static_cast<double>(under.state.FrameCount);

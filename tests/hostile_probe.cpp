@@ -17,6 +17,7 @@
 // survived; what it did is in the line.
 #include "qire/window/control_names.h"
 #include "qire/window/main_window.h"
+#include "qire/window/paste_box.h"
 
 #include "qire/window/log_opening.h"
 
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -90,16 +90,16 @@ int main(int argc, char* argv[])
                 return 1;
             }
             QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
-            auto* box = window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+            auto* box = window->findChild<qire::PasteBox*>(QString(qire::control::PasteBox));
             if (mode == "paste-more") {
                 box->paste();
-                box->moveCursor(QTextCursor::End);
+                box->SetCursor(box->ContentBytes(), box->ContentBytes());
             }
             action = [box] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); };
         } else if (mode == "open") {
             action = [&] { window->Logs().Open(argument); };
         } else {
-            auto* box = window->findChild<QPlainTextEdit*>(QString(qire::control::PasteBox));
+            auto* box = window->findChild<qire::PasteBox*>(QString(qire::control::PasteBox));
             box->setPlainText(QStringLiteral("DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI"));
             state.ImagePath = QFile::encodeName(argument + QLatin1Char('/')).toStdString();
             action = [&] { window->findChild<QPushButton*>(QString(qire::control::PictureButton))->click(); };

@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -79,9 +78,9 @@ void WindowTest::TearDown()
     QDir::setCurrent(previousDir_);
 }
 
-QPlainTextEdit& WindowTest::PasteBox() const
+qire::PasteBox& WindowTest::PasteBox() const
 {
-    return Get<QPlainTextEdit>(QString(control::PasteBox));
+    return Get<qire::PasteBox>(QString(control::PasteBox));
 }
 
 QScrollBar& WindowTest::Navigator() const

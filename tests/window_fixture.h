@@ -6,13 +6,13 @@
 #include "qire/decoder/frame_store.h"
 #include "qire/window/control_names.h"
 #include "qire/window/main_window.h"
+#include "qire/window/paste_box.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
@@ -84,7 +84,7 @@ protected:
         return QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index);
     }
     QLineEdit& Box(const char* array, int index) const { return Get<QLineEdit>(Numbered(array, index)); }
-    QPlainTextEdit& PasteBox() const;
+    qire::PasteBox& PasteBox() const;
     QScrollBar& Navigator() const;
     QString StatusLine() const { return Get<QLineEdit>(QString(control::StatusLine)).text(); }
     QString Position() const { return Get<QLineEdit>(QString(control::PositionBox)).text(); }

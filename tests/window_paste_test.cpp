@@ -9,10 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
 
 namespace qire::test {
 namespace {
@@ -25,7 +22,7 @@ TEST_F(PasteTest, SeparatorsBecomeLinesAndTheFirstFrameIsReported)
 
     EXPECT_EQ(PasteBox().toPlainText(),
               "DE QX0TLM QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 \n QIRE 00 8B D1 90 86 7F 95 5D 48 12 E0 \n");
-    EXPECT_EQ(PasteBox().document()->blockCount(), 3);
+    EXPECT_EQ(PasteBox().LineCount(), 3u);
     EXPECT_EQ(state.FrameCount, 2);
     EXPECT_TRUE(state.FrameStore(1).Decoded());
     EXPECT_TRUE(state.FrameStore(2).Decoded());
@@ -95,21 +92,21 @@ TEST_F(PasteTest, OneUndoTakesBackAPasteAndItsLineBreaks)
 // cannot go back to the first of many pastes.
 TEST_F(PasteTest, UndoHistoryIsBounded)
 {
-    for (int i = 0; i < qire::PasteBox::MaxUndoSteps + 20; ++i)
+    for (std::size_t i = 0; i < qire::PasteBox::MaxUndoSteps + 20; ++i)
         Paste(QString::number(i));
     int steps = 0;
-    for (; steps < 200 && PasteBox().document()->isUndoAvailable(); ++steps)
+    for (; steps < 200 && PasteBox().IsUndoAvailable(); ++steps)
         QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_GE(steps, 1);
-    EXPECT_LE(steps, qire::PasteBox::MaxUndoSteps);
+    EXPECT_LE(static_cast<std::size_t>(steps), qire::PasteBox::MaxUndoSteps);
     EXPECT_NE(PasteBox().toPlainText(), "") << "the first pastes cannot be undone";
 
-    const qsizetype size = qire::PasteBox::UndoCharacterBudget / 4 + 1000;
+    const auto size = static_cast<qsizetype>(qire::PasteBox::UndoByteBudget / 4 + 1000);
     // Lines of 64 characters: a box holds text in lines.
     for (char letter = 'a'; letter <= 'h'; ++letter)
         Paste((QString(63, QLatin1Char(letter)) + QLatin1Char('\n')).repeated(size / 64));
     int undone = 0;
-    for (; undone < 20 && PasteBox().document()->isUndoAvailable(); ++undone)
+    for (; undone < 20 && PasteBox().IsUndoAvailable(); ++undone)
         QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_GE(undone, 1) << "the last paste can be undone";
     EXPECT_LE(undone, 4);
@@ -141,16 +138,15 @@ TEST_F(PasteTest, MegabytePasteIsDecodedAndTheWindowAnswersAgain)
     EXPECT_EQ(state.FrameCount, 0);
 }
 
-// A line longer than the box keeps in one block is held in several, which
-// are decoded as the one line they are: a frame across a cut decodes, an
-// edit in a later block decodes the line from its start, a copy gives the
-// line whole, undo and redo keep it one line; Enter there is a line end.
-TEST_F(PasteTest, ALongLineCutIntoBlocksIsStillOneLine)
+// A line of megabytes is one line of the box: a frame at its end decodes,
+// an edit within it decodes the line again, a copy gives it whole, undo and
+// redo bring it back; Enter, or a pasted line break, within it ends a line.
+TEST_F(PasteTest, ALongLineStaysOneLine)
 {
-    const int padding = qire::PasteBox::LongestBlock - 10;
+    const int padding = 3 * 1000 * 1000;
     const QString line = QString(padding, QLatin1Char(' ')) + FrameLine(7);
     Paste(line + "\n" + FrameLine(8));
-    ASSERT_GE(PasteBox().document()->blockCount(), 3) << "the long line is cut";
+    ASSERT_EQ(PasteBox().LineCount(), 2u);
     auto decoded = [&](std::int64_t frames, int channel5) {
         EXPECT_EQ(state.FrameCount, frames);
         EXPECT_TRUE(state.FrameStore(1).Decoded()) << state.FrameStore(1).Text;
@@ -159,11 +155,10 @@ TEST_F(PasteTest, ALongLineCutIntoBlocksIsStillOneLine)
     };
     decoded(2, 7);
 
-    // A blank typed in the block after the cut, within the frame.
-    QTextCursor cursor = PasteBox().textCursor();
-    cursor.setPosition(padding + 30);
-    ASSERT_TRUE(qire::PasteBox::Continues(cursor.block()));
-    PasteBox().setTextCursor(cursor);
+    // A blank typed within the frame, between two of its bytes.
+    const auto within = static_cast<std::size_t>(line.indexOf(QLatin1Char(' '), padding + 20));
+    ASSERT_LT(within, static_cast<std::size_t>(line.size()));
+    PasteBox().SetCursor(within, within);
     QTest::keyClick(&PasteBox(), Qt::Key_Space);
     decoded(2, 7);
     QTest::keyClick(&PasteBox(), Qt::Key_Backspace);
@@ -185,14 +180,14 @@ TEST_F(PasteTest, ALongLineCutIntoBlocksIsStillOneLine)
     // frame is cut in two.
     for (const bool pasted : {false, true}) {
         SCOPED_TRACE(pasted ? "pasted line break" : "Enter");
-        cursor.setPosition(padding + 30);
-        PasteBox().setTextCursor(cursor);
+        PasteBox().SetCursor(within, within);
         if (pasted) {
             QApplication::clipboard()->setText(QStringLiteral("\n"));
             QTest::keyClick(&PasteBox(), Qt::Key_V, Qt::ControlModifier);
         } else {
             QTest::keyClick(&PasteBox(), Qt::Key_Return);
         }
+        EXPECT_EQ(PasteBox().LineCount(), 3u);
         EXPECT_EQ(state.FrameCount, 2);
         EXPECT_FALSE(state.FrameStore(1).Decoded());
         QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
@@ -232,9 +227,8 @@ TEST_P(TypingTest, CursorStaysAndTheBoxIsDecodedAgain)
     QTest::keyClick(&PasteBox(), c.typed);
 
     EXPECT_EQ(PasteBox().toPlainText(), c.boxAfter);
-    const QTextCursor cursor = PasteBox().textCursor();
-    EXPECT_EQ(cursor.blockNumber(), c.lineAfter);
-    EXPECT_EQ(cursor.positionInBlock(), c.columnAfter);
+    EXPECT_EQ(PasteBox().CursorLine(), static_cast<std::size_t>(c.lineAfter));
+    EXPECT_EQ(PasteBox().CursorColumn(), static_cast<std::size_t>(c.columnAfter));
     EXPECT_EQ(state.FrameCount, c.framesAfter);
     EXPECT_EQ(state.FrameStore(2).Decoded(), c.secondDecoded);
 }
@@ -273,28 +267,24 @@ TEST_F(PasteTest, EveryEditLeavesTheLoadOfTheWholeContent)
         {"MendItAgain", 60, 0, "8A "},
         {"JoinTwoLines", 47, 1, ""},
         {"SeparatorMadeByAnEdit", 10, 0, "HI HI"},
-        // A line separator (Shift+Enter) ends a frame within the box's line.
+        // A line separator (U+2028, as some readers write) is a line break in the box.
         {"LineSeparatorWithinALine", 70, 0, "\u2028QIRE 01"},
         {"TypedAfterTheLineSeparator", 80, 0, "X"},
         {"DeleteEverythingButTheStart", 20, -1, ""},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
-        QTextCursor cursor = PasteBox().textCursor();
         if (std::string_view(edit.name) == "PasteSixFrames") {
             Paste(PassText(6));
         } else if (std::string_view(edit.name).starts_with("Append")) {
             // A live decoder: one character at a time at the end.
-            for (const char* c = edit.insert; *c != '\0'; ++c) {
-                cursor.movePosition(QTextCursor::End);
-                cursor.insertText(QString(QLatin1Char(*c)));
-            }
+            for (const char* c = edit.insert; *c != '\0'; ++c)
+                PasteBox().AppendDecoded(QString(QLatin1Char(*c)));
         } else {
-            const int end = PasteBox().document()->characterCount() - 1;
-            cursor.setPosition(std::min(edit.position, end));
-            cursor.setPosition(edit.remove < 0 ? end : std::min(edit.position + edit.remove, end),
-                               QTextCursor::KeepAnchor);
-            cursor.insertText(QString::fromUtf8(edit.insert));
+            const std::size_t end = PasteBox().ContentBytes();
+            const auto from = std::min(static_cast<std::size_t>(edit.position), end);
+            PasteBox().ReplaceRange(from, edit.remove < 0 ? end : from + static_cast<std::size_t>(edit.remove),
+                                    QString::fromUtf8(edit.insert));
         }
         const QString content = PasteBox().toPlainText();
         EXPECT_FALSE(content.contains("HI HI") || content.contains("HIHI")) << content.toStdString();

@@ -3,183 +3,326 @@
 #include "qire/decoder/frame_builder.h"
 #include "qire/window/control_names.h"
 #include "qire/window/look.h"
+#include "qire/window/separator_breaks.h"
 #include "qire/window/telemetry_owner.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QScopedValueRollback>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QStyleHints>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
 
 namespace qire {
 namespace {
 
-// The box's text as the decoder reads it: the line breaks between the
-// box's lines (paragraph separators) become line feeds; line separators
-// within a line end a line too, as carriage returns, so that counting line
-// feeds counts the box's lines; non-breaking spaces become blanks (as
-// QTextDocument::toPlainText gives them).
-void MakePlain(QString& text)
+constexpr int Margin = 4;  // between the frame and the text, as a plain text edit has
+
+// Text as the box holds it: UTF-8, every line end a line feed (carriage
+// returns, CR LF and the Unicode line and paragraph separators alike),
+// non-breaking spaces as blanks. Converted by pieces, so that a paste of
+// megabytes is not held twice over in UTF-16.
+std::string BoxBytes(QStringView text)
 {
-    for (QChar& c : text) {
-        switch (c.unicode()) {
-        case QChar::ParagraphSeparator:
-            c = u'\n';
-            break;
-        case 0xfdd0:  // beginning of a frame
-        case 0xfdd1:  // end of a frame
-        case QChar::LineSeparator:
-            c = u'\r';
-            break;
-        case QChar::Nbsp:
-            c = u' ';
-            break;
-        default:
-            break;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    constexpr qsizetype Piece = 64 * 1024;
+    QString piece;
+    bool afterCr = false;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = std::min(text.size(), from + Piece);
+        if (to < text.size() && text.at(to).isLowSurrogate())
+            --to;  // never between the halves of a surrogate pair
+        piece.clear();
+        for (const QChar c : text.mid(from, to - from)) {
+            const bool lineFeedAfterCr = afterCr && c == u'\n';
+            afterCr = c == u'\r';
+            switch (c.unicode()) {
+            case u'\n':
+                if (!lineFeedAfterCr)
+                    piece += u'\n';
+                break;
+            case u'\r':
+            case QChar::LineSeparator:
+            case QChar::ParagraphSeparator:
+                piece += u'\n';
+                break;
+            case QChar::Nbsp:
+                piece += u' ';
+                break;
+            default:
+                piece += c;
+                break;
+            }
         }
+        bytes += piece.toStdString();
+        from = to;
     }
+    return bytes;
 }
 
-// Every "HI HI", then every "HIHI", becomes a line break. The positions
-// replaced by each pass are returned, in the text of that pass.
-struct Breaks {
-    QList<qsizetype> spaced;  // "HI HI", in the text given
-    QList<qsizetype> joined;  // "HIHI", in the text after the first pass
-};
-
-// Replaces `size` characters at each of `found` (ascending) by a line break.
-void ReplaceAt(QString& text, const QList<qsizetype>& found, qsizetype size)
+QString FromBytes(std::string_view bytes)
 {
-    if (found.isEmpty())
-        return;
-    QString replaced;
-    replaced.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype at : found) {
-        replaced += QStringView(text).mid(from, at - from);
-        replaced += QLatin1Char('\n');
-        from = at + size;
-    }
-    replaced += QStringView(text).mid(from);
-    text = std::move(replaced);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QList<qsizetype> Replace(QString& text, QStringView separator)
+// A row's text as drawn: tabs and other control characters are one blank
+// wide, so that every character takes one column of the monospaced box.
+QString Shown(std::string_view bytes)
 {
-    QList<qsizetype> found;
-    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, at + separator.size()))
-        found.append(at);
-    ReplaceAt(text, found, separator.size());
-    return found;
+    QString text = FromBytes(bytes);
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    return text;
 }
 
-Breaks BreakText(QString& text)
+bool IsWordByte(char c)
 {
-    Breaks breaks;
-    breaks.spaced = Replace(text, u"HI HI");
-    breaks.joined = Replace(text, u"HIHI");
-    return breaks;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
 }
 
-// Where a position of the text before Replace lies after it: a position
-// inside a separator goes to just after its line break.
-qsizetype MapThrough(const QList<qsizetype>& found, qsizetype separatorSize, qsizetype position)
+// The start of the word before `position`, or the end of the word after it.
+std::size_t WordStart(std::string_view text, std::size_t position)
 {
-    qsizetype shift = 0;
-    for (qsizetype at : found) {
-        if (at >= position)
-            break;
-        if (position < at + separatorSize)
-            return at - shift + 1;
-        shift += separatorSize - 1;
-    }
-    return position - shift;
+    while (position > 0 && !IsWordByte(text[position - 1]))
+        --position;
+    while (position > 0 && IsWordByte(text[position - 1]))
+        --position;
+    return position;
+}
+
+std::size_t WordEnd(std::string_view text, std::size_t position)
+{
+    while (position < text.size() && !IsWordByte(text[position]))
+        ++position;
+    while (position < text.size() && IsWordByte(text[position]))
+        ++position;
+    return position;
+}
+
+// The keys the box acts on itself; everything else (menu shortcuts, Tab)
+// belongs to the window.
+bool IsEditingKey(const QKeyEvent* key)
+{
+    static constexpr std::array Standard = {
+        QKeySequence::Undo,           QKeySequence::Redo,
+        QKeySequence::Cut,            QKeySequence::Copy,
+        QKeySequence::Paste,          QKeySequence::SelectAll,
+        QKeySequence::Delete,
+        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+        QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToNextLine, QKeySequence::MoveToPreviousLine,
+        QKeySequence::MoveToNextPage, QKeySequence::MoveToPreviousPage,
+        QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectNextLine, QKeySequence::SelectPreviousLine,
+        QKeySequence::SelectNextPage, QKeySequence::SelectPreviousPage,
+        QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+        QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
+    };
+    for (const QKeySequence::StandardKey standard : Standard)
+        if (key->matches(standard))
+            return true;
+    const Qt::KeyboardModifiers typing = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (key->key() == Qt::Key_Backspace && !(key->modifiers() & ~Qt::ShiftModifier))
+        return true;
+    const QString text = key->text();
+    return typing == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint();
 }
 
 }  // namespace
 
-PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QPlainTextEdit(parent), owner_(owner)
+PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QAbstractScrollArea(parent), owner_(owner)
 {
     setObjectName(QLatin1String(control::PasteBox));
     setFont(look::PasteFont());
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab moves on to the next control: a tab is never beacon text, and
-    // typed into the box it would decode the box over a loaded log.
-    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control (the base class does that for a
+    // widget that does not take it): a tab is never beacon text.
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     look::SetBoxBackground(this, look::FormBackground());
     look::PlaceTwips(this, 120, 0, 10575, 1815);
-    connect(document(), &QTextDocument::contentsChange, this, &PasteBox::NoteChange);
-    connect(this, &QPlainTextEdit::textChanged, this, &PasteBox::DecodeChanges);
-    // One level per edit (availableUndoSteps() counts every inner command).
-    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { ++undoLevels_; });
+    Reflow();
     // The user comes to paste: the box has the keyboard when the window opens.
     setFocus();
 }
 
-void PasteBox::insertFromMimeData(const QMimeData* source)
+QString PasteBox::toPlainText() const
 {
-    const QString text = source->text();
-    // The pasted text's complete lines (after its first line break, up to
-    // its last) are lines of their own in the box: their separators become
-    // line breaks before they go in. The partial lines at either end join
-    // the box's text and are done with it by DecodeChanges.
-    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-    const qsizetype lastBreak = text.lastIndexOf(QLatin1Char('\n'));
-    auto prepared = [&](qsizetype from, qsizetype to) {
-        const qsizetype middleFrom = std::max(from, firstBreak + 1);
-        const qsizetype middleTo = std::min(to, lastBreak);
-        if (firstBreak < 0 || middleTo <= middleFrom)
-            return text.mid(from, to - from);
-        QString middle = text.mid(middleFrom, middleTo - middleFrom);
-        MakePlain(middle);
-        BreakText(middle);
-        return text.mid(from, middleFrom - from) + middle + text.mid(middleTo, to - middleTo);
-    };
+    return FromBytes(text_.All());
+}
 
-    QTextCursor cursor = textCursor();
-    auto insert = [&](qsizetype from, qsizetype to) { InsertCut(cursor, prepared(from, to)); };
-    // A long line is cut into blocks (CutLongLines) once it is in; until
-    // then the block it goes into is not laid out, which for a line of
-    // megabytes would take seconds.
-    cursor.block().clearLayout();
-    if (text.size() <= UndoCharacterBudget) {
-        BoundUndoHistory(text.size(), 1);
-        cursor.beginEditBlock();
-        insert(0, text.size());
-        cursor.endEditBlock();
+void PasteBox::setPlainText(const QString& text)
+{
+    text_.Assign(BoxBytes(text));
+    history_.Clear();
+    anchor_ = position_ = 0;
+    rows_.Reflow(text_, rows_.Columns());
+    decodeFrom_ = 0;
+    changed_ = true;
+    UpdateScrollBar();
+    verticalScrollBar()->setValue(0);
+    DecodeChanges();
+    viewport()->update();
+}
+
+std::size_t PasteBox::CursorColumn() const
+{
+    return static_cast<std::size_t>(FromBytes(text_.Range(text_.LineStart(CursorLine()), position_)).size());
+}
+
+void PasteBox::SetCursor(std::size_t anchor, std::size_t position)
+{
+    anchor_ = std::min(anchor, text_.Size());
+    position_ = std::min(position, text_.Size());
+    history_.EndTyping();
+    goalX_ = -1;
+    EnsureCursorVisible();
+    viewport()->update();
+}
+
+// ---- Changing the content ----
+
+void PasteBox::Splice(std::size_t from, std::size_t to, std::string bytes)
+{
+    const std::size_t first = text_.LineOf(from);
+    const std::size_t oldLines = text_.LineOf(to) - first + 1;
+    const std::size_t inserted = bytes.size();
+    if (from == 0 && to == text_.Size())
+        text_.Assign(std::move(bytes));  // the whole content: no copy
+    else
+        text_.Replace(from, to, bytes);
+    const std::size_t newLines = text_.LineOf(from + inserted) - first + 1;
+    rows_.Update(text_, first, oldLines, newLines);
+    cachedLine_ = static_cast<std::size_t>(-1);
+    decodeFrom_ = changed_ ? std::min(decodeFrom_, first) : first;
+    changed_ = true;
+}
+
+void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing)
+{
+    PasteStep step;
+    step.anchorBefore = anchor_;
+    step.positionBefore = position_;
+    step.typing = typing && from == to;
+    const std::size_t inserted = bytes.size();
+    // A change too big for the history is not kept in it: the history
+    // starts anew after it.
+    const bool kept = inserted + (to - from) <= UndoByteBudget;
+    if (kept)
+        step.edits.push_back({from, std::string(text_.Range(from, to)), bytes});
+    Splice(from, to, std::move(bytes));
+    anchor_ = position_ = from + inserted;
+
+    // A separator can only have been made in the lines the change touched
+    // (the middle of a paste has its own broken before it goes in): the
+    // last of them first, so that the first keeps its number.
+    const std::size_t first = text_.LineOf(from);
+    const std::size_t last = text_.LineOf(from + inserted);
+    if (last != first)
+        BreakLine(last, kept ? &step : nullptr);
+    BreakLine(first, kept ? &step : nullptr);
+
+    step.anchorAfter = anchor_;
+    step.positionAfter = position_;
+    if (kept)
+        history_.Add(std::move(step));
+    else
+        history_.Clear();
+    goalX_ = -1;
+    DecodeChanges();
+    EnsureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+}
+
+void PasteBox::BreakLine(std::size_t line, PasteStep* step)
+{
+    const std::string_view text = text_.Line(line);
+    if (text.find("HI HI") == std::string_view::npos && text.find("HIHI") == std::string_view::npos)
+        return;
+    const std::size_t start = text_.LineStart(line);
+    const std::size_t end = text_.LineEnd(line);
+    std::string broken(text);
+    const SeparatorBreaks breaks = BreakSeparators(broken);
+    // The user's cursor and selection stay on the same text.
+    auto map = [&](std::size_t position) {
+        if (position < start)
+            return position;
+        if (position > end)
+            return position - (end - start) + broken.size();
+        return start + breaks.Map(position - start);
+    };
+    anchor_ = map(anchor_);
+    position_ = map(position_);
+    if (step != nullptr)
+        step->edits.push_back({start, std::string(text), broken});
+    Splice(start, end, std::move(broken));
+}
+
+void PasteBox::ApplyStep(const PasteStep& step, bool backwards)
+{
+    if (backwards) {
+        for (auto edit = step.edits.crbegin(); edit != step.edits.crend(); ++edit)
+            Splice(edit->position, edit->position + edit->inserted.size(), edit->removed);
+        anchor_ = step.anchorBefore;
+        position_ = step.positionBefore;
     } else {
-        // Too big to be undone: the history starts anew after it. It goes
-        // in by pieces of whole lines, each prepared, laid out and let go
-        // of before the next, and is decoded once at the end.
-        const QScopedValueRollback pasting(pasting_, true);
-        document()->setUndoRedoEnabled(false);
-        cursor.removeSelectedText();
-        constexpr qsizetype Piece = 256 * 1024;
-        for (qsizetype from = 0; from < text.size();) {
-            qsizetype to = std::min(text.size(), from + Piece);
-            if (const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), to); to < text.size() && lineEnd >= 0)
-                to = lineEnd + 1;
-            else if (lineEnd < 0)
-                to = text.size();
-            const int first = cursor.blockNumber();
-            cursor.block().clearLayout();
-            insert(from, to);
-            for (QTextBlock block = document()->findBlockByNumber(first);
-                 block.isValid() && block.blockNumber() < cursor.blockNumber(); block = block.next())
-                block.clearLayout();
-            from = to;
-        }
-        document()->setUndoRedoEnabled(true);
-        insertedSinceReset_ = document()->characterCount();
-        undoLevels_ = 0;
+        for (const PasteEdit& edit : step.edits)
+            Splice(edit.position, edit.position + edit.removed.size(), edit.inserted);
+        anchor_ = step.anchorAfter;
+        position_ = step.positionAfter;
     }
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    if (touchedFrom_ >= 0)
-        DecodeChanges();
+    goalX_ = -1;
+    DecodeChanges();
+    EnsureCursorVisible();
+    viewport()->update();
+}
+
+void PasteBox::InsertAtCursor(std::string bytes, bool typing)
+{
+    Edit(SelectionStart(), SelectionEnd(), std::move(bytes), typing);
+}
+
+void PasteBox::InsertFromMime(const QMimeData* source)
+{
+    if (source == nullptr || !source->hasText())
+        return;
+    std::string bytes = BoxBytes(source->text());
+    BreakSeparators(bytes);
+    InsertAtCursor(std::move(bytes), false);
+}
+
+void PasteBox::ReplaceRange(std::size_t from, std::size_t to, const QString& text)
+{
+    from = std::min(from, text_.Size());
+    to = std::clamp(to, from, text_.Size());
+    history_.EndTyping();
+    anchor_ = position_ = from;
+    Edit(from, to, BoxBytes(text), false);
 }
 
 void PasteBox::AppendDecoded(const QString& text)
@@ -188,305 +331,523 @@ void PasteBox::AppendDecoded(const QString& text)
         return;
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
-    BoundUndoHistory(text.size(), 1);
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    const std::size_t anchor = anchor_;
+    const std::size_t position = position_;
+    const int shown = bar->value();
+    const std::size_t end = text_.Size();
+    // Made as the decoder's edit at the end; the user's cursor goes back.
+    anchor_ = position_ = end;
+    Edit(end, end, BoxBytes(text), true);
+    anchor_ = anchor;
+    position_ = position;
+    bar->setValue(atEnd ? bar->maximum() : shown);
 }
 
 void PasteBox::ClearForDecoding()
 {
-    if (document()->isEmpty())
+    if (text_.Size() == 0)
         return;
-    BoundUndoHistory(0, 1);
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
+    history_.EndTyping();
+    Edit(0, text_.Size(), {}, false);
 }
 
-void PasteBox::InsertCut(QTextCursor& cursor, const QString& text)
+void PasteBox::paste()
 {
-    // Whether a line of the text, the first one with what the cursor's
-    // block holds before it, is longer than a block holds.
-    bool longLine = false;
-    for (qsizetype from = 0, lineStart = -cursor.positionInBlock(); !longLine;) {
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
-        longLine = (lineEnd < 0 ? text.size() : lineEnd) - lineStart > LongestBlock;
-        if (lineEnd < 0)
-            break;
-        from = lineStart = lineEnd + 1;
-    }
-    // New blocks take over the format of the block they start in: a line
-    // break in a long line's later block must be made a line end.
-    if (!longLine && !(Continues(cursor.block()) && text.contains(QLatin1Char('\n')))) {
-        cursor.insertText(text);
-        return;
-    }
-    auto newBlock = [&cursor](bool continues) {
-        QTextBlockFormat format = cursor.blockFormat();
-        if (continues)
-            format.setProperty(ContinuesLine, true);
-        else
-            format.clearProperty(ContinuesLine);
-        cursor.insertBlock(format);
-    };
-    for (qsizetype from = 0;;) {
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
-        const qsizetype to = lineEnd < 0 ? text.size() : lineEnd;
-        while (from < to) {
-            const qsizetype room = LongestBlock - cursor.positionInBlock();
-            if (to - from <= room) {
-                cursor.insertText(text.mid(from, to - from));
-                break;
-            }
-            qsizetype cut = from + std::max<qsizetype>(room, 0);
-            if (cut > from && text.at(cut).isLowSurrogate())
-                --cut;  // never between the halves of a surrogate pair
-            if (cut > from)
-                cursor.insertText(text.mid(from, cut - from));
-            newBlock(true);
-            from = cut;
-        }
-        if (lineEnd < 0)
-            break;
-        newBlock(false);
-        from = lineEnd + 1;
-    }
+    InsertFromMime(QApplication::clipboard()->mimeData());
 }
 
-bool PasteBox::Continues(const QTextBlock& block)
+void PasteBox::copy()
 {
-    return block.blockFormat().boolProperty(ContinuesLine);
+    if (anchor_ != position_)
+        QApplication::clipboard()->setText(SelectedText());
 }
 
-void PasteBox::keyPressEvent(QKeyEvent* event)
+void PasteBox::cut()
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || event->modifiers() != Qt::NoModifier || isReadOnly() || !Continues(textCursor().block())) {
-        QPlainTextEdit::keyPressEvent(event);
+    if (anchor_ == position_)
         return;
-    }
-    QTextCursor cursor = textCursor();
-    QTextBlockFormat ends = cursor.blockFormat();
-    ends.clearProperty(ContinuesLine);
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    cursor.insertBlock(ends);
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    copy();
+    InsertAtCursor({}, false);
 }
 
-QMimeData* PasteBox::createMimeDataFromSelection() const
+void PasteBox::undo()
 {
-    const QTextCursor selection = textCursor();
-    const int start = selection.selectionStart();
-    const int end = selection.selectionEnd();
-    QString text;
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (block.position() > start && !Continues(block))
-            text += QLatin1Char('\n');
-        const int from = std::max(start, block.position());
-        const int to = std::min(end, block.position() + block.length() - 1);
-        text += block.text().mid(from - block.position(), to - from);
-    }
-    // As QTextDocument gives plain text: line separators are line breaks,
-    // non-breaking spaces blanks.
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
-    auto* data = new QMimeData;
-    data->setText(text);
-    return data;
+    if (history_.CanUndo())
+        ApplyStep(history_.Undo(), true);
 }
 
-void PasteBox::BoundUndoHistory(qsizetype incoming, int stepsComing)
+void PasteBox::redo()
 {
-    QTextDocument* doc = document();
-    const qsizetype held = insertedSinceReset_ - doc->characterCount();
-    if (undoLevels_ + stepsComing <= MaxUndoSteps && held + incoming <= UndoCharacterBudget)
-        return;
-    // Qt drops the history, and the text it held, only with undo switched off.
-    doc->setUndoRedoEnabled(false);
-    doc->setUndoRedoEnabled(true);
-    insertedSinceReset_ = doc->characterCount();
-    undoLevels_ = 0;
+    if (history_.CanRedo())
+        ApplyStep(history_.Redo(), false);
 }
 
-void PasteBox::NoteChange(int position, int removed, int added)
+void PasteBox::selectAll()
 {
-    insertedSinceReset_ += added;
-    // Our own line breaks lie within the lines being decoded.
-    if (decoding_)
-        return;
-    if (touchedFrom_ < 0) {
-        touchedFrom_ = position;
-        touchedTo_ = position + added;
-        return;
-    }
-    // A second change before the run: the end noted so far moves with it.
-    if (position <= touchedTo_)
-        touchedTo_ = std::max(position, touchedTo_ + added - removed);
-    touchedFrom_ = std::min(touchedFrom_, position);
-    touchedTo_ = std::max(touchedTo_, position + added);
+    anchor_ = 0;
+    position_ = text_.Size();
+    history_.EndTyping();
+    viewport()->update();
 }
+
+QString PasteBox::SelectedText() const
+{
+    return FromBytes(text_.Range(SelectionStart(), SelectionEnd()));
+}
+
+void PasteBox::MoveCursor(std::size_t position, bool keepAnchor)
+{
+    position_ = std::min(position, text_.Size());
+    if (!keepAnchor)
+        anchor_ = position_;
+    history_.EndTyping();
+    EnsureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+}
+
+// ---- Decoding ----
 
 void PasteBox::DecodeChanges()
 {
-    // Our own line breaks change the box again; the run in progress decodes
-    // the content they leave, so a nested run would only repeat it. A big
-    // paste is decoded once all of it is in.
-    if (decoding_ || pasting_)
+    if (!changed_)
         return;
-    const QScopedValueRollback guard(decoding_, true);
-
-    QTextDocument* doc = document();
-    const int last = doc->characterCount() - 1;  // the document's own closing separator is not text
-    const int from = std::clamp(touchedFrom_ < 0 ? last : touchedFrom_, 0, last);
-    const int to = std::clamp(touchedTo_ < 0 ? last : touchedTo_, from, last);
-    touchedFrom_ = touchedTo_ = -1;
-
-    // Separators lie within one line, and the untouched lines have none
-    // left: only the touched lines are searched.
-    const int firstLine = doc->findBlock(from).blockNumber();
-    const int lastLine = doc->findBlock(to).blockNumber();
-    const int blocks = doc->blockCount();
-    BreakSeparators(firstLine, lastLine);
-    CutLongLines(firstLine, lastLine + doc->blockCount() - blocks);
-
-    // The frames of the lines before the first touched one stay; the rest
-    // of the box is decoded again, numbered on from them. A line held in
-    // several blocks is decoded from its first.
-    QTextBlock first = doc->findBlockByNumber(firstLine);
-    while (Continues(first) && first.previous().isValid())
-        first = first.previous();
-    int line = first.blockNumber();
-    const auto kept = std::lower_bound(frameBlocks_.begin(), frameBlocks_.end(), line) - frameBlocks_.begin();
-    frameBlocks_.resize(static_cast<std::size_t>(kept));
+    changed_ = false;
+    // The frames of the lines before the first changed one stay; the rest
+    // of the box is decoded again, numbered on from them.
+    std::size_t line = std::min(decodeFrom_, text_.LineCount() - 1);
+    const auto kept = std::lower_bound(frameLines_.begin(), frameLines_.end(), line) - frameLines_.begin();
+    frameLines_.resize(static_cast<std::size_t>(kept));
     load_.DropFrom(kept + 1);
 
-    // Line by line, so that a big box is never copied whole. A line
-    // separator inside a line is a carriage return (MakePlain): it ends a
-    // frame without starting a new line of the box.
     FrameBuilder builder(TextKind::Pasted, kept + 1);
     auto add = [&](const Frame& frame) {
         load_.Add(frame);
-        frameBlocks_.push_back(line);
+        frameLines_.push_back(line);
     };
-    for (QTextBlock block = first; block.isValid(); block = block.next(), ++line) {
-        QString lineText = block.text();
-        MakePlain(lineText);
-        const QByteArray bytes = lineText.toUtf8();
-        builder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), add);
-        // Every line of the box ends here, so its frames are complete; a
-        // block that goes on with the line is no line end.
-        if (block.next().isValid() && !Continues(block.next()))
+    for (; line < text_.LineCount(); ++line) {
+        builder.Feed(text_.Line(line), add);
+        // Every line of the box ends here, so its frames are complete.
+        if (line + 1 < text_.LineCount())
             builder.Feed("\n", add);
     }
     builder.Finish(add);
     owner_.ShowPastedLoad(load_, kept + 1);
-    // A typed edit may have taken the history past its bounds.
-    BoundUndoHistory(0, 0);
 }
 
-void PasteBox::CutLongLines(int firstLine, int lastLine)
+// ---- Layout ----
+
+int PasteBox::RowHeight() const
 {
-    QTextDocument* doc = document();
-    std::vector<int> cuts;  // document positions, ascending
-    for (QTextBlock block = doc->findBlockByNumber(firstLine); block.isValid() && block.blockNumber() <= lastLine;
-         block = block.next()) {
-        const int length = block.length() - 1;
-        if (length <= LongestBlock)
-            continue;
-        // Its layout is let go of, so that no cut lays the rest out again.
-        block.clearLayout();
-        for (int at = LongestBlock; at < length; at += LongestBlock) {
-            int cut = block.position() + at;
-            if (doc->characterAt(cut).isLowSurrogate())
-                --cut;  // never between the halves of a surrogate pair
-            cuts.push_back(cut);
+    return QFontMetrics(font()).lineSpacing();
+}
+
+void PasteBox::Reflow()
+{
+    const int width = viewport()->width() - 2 * Margin;
+    const int columns = std::max(1, width / std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'))));
+    if (columns != rows_.Columns() || rows_.RowCount() == 0) {
+        rows_.Reflow(text_, columns);
+        cachedLine_ = static_cast<std::size_t>(-1);
+    }
+    UpdateScrollBar();
+}
+
+std::vector<std::size_t> PasteBox::RowStartsOfLine(std::size_t line) const
+{
+    const std::string_view text = text_.Line(line);
+    if (text.size() <= static_cast<std::size_t>(rows_.Columns()))
+        return {0};
+    if (line != cachedLine_) {
+        cachedStarts_ = PasteRows::RowStarts(text, rows_.Columns());
+        cachedLine_ = line;
+    }
+    return cachedStarts_;
+}
+
+PasteBox::Row PasteBox::RowAt(std::size_t row) const
+{
+    const std::size_t line = rows_.LineOfRow(row);
+    const std::vector<std::size_t> starts = RowStartsOfLine(line);
+    const std::size_t inLine = std::min(row - rows_.FirstRow(line), starts.size() - 1);
+    const std::size_t base = text_.LineStart(line);
+    const bool last = inLine + 1 == starts.size();
+    return {base + starts[inLine], last ? text_.LineEnd(line) : base + starts[inLine + 1], last};
+}
+
+std::size_t PasteBox::RowOfPosition(std::size_t position) const
+{
+    const std::size_t line = text_.LineOf(position);
+    const std::vector<std::size_t> starts = RowStartsOfLine(line);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), position - text_.LineStart(line));
+    return rows_.FirstRow(line) + static_cast<std::size_t>(after - starts.begin()) - 1;
+}
+
+int PasteBox::XOf(const Row& row, std::size_t position) const
+{
+    const std::size_t to = std::clamp(position, row.from, row.to);
+    return Margin + QFontMetrics(font()).horizontalAdvance(Shown(text_.Range(row.from, to)));
+}
+
+std::size_t PasteBox::PositionAtX(const Row& row, int x) const
+{
+    const QFontMetrics metrics(font());
+    const std::string_view text = text_.All();
+    int left = Margin;
+    for (std::size_t at = row.from; at < row.to;) {
+        const std::size_t next = NextCharacter(text, at);
+        const int width = metrics.horizontalAdvance(Shown(text.substr(at, next - at)));
+        if (x < left + width / 2)
+            return at;
+        left += width;
+        at = next;
+    }
+    // Past the end of a wrapped row: before its last character, so that
+    // the cursor stays on the row.
+    return row.lastOfLine || row.to == row.from ? row.to : PreviousCharacter(text, row.to);
+}
+
+std::size_t PasteBox::PositionAt(const QPoint& point) const
+{
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    const int offset = std::max(0, point.y() - Margin) / RowHeight();
+    const std::size_t row = std::min(first + static_cast<std::size_t>(offset), rows_.RowCount() - 1);
+    return PositionAtX(RowAt(row), point.x());
+}
+
+QRect PasteBox::CursorRect() const
+{
+    const std::size_t row = RowOfPosition(position_);
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    const int y = Margin + (static_cast<int>(row) - static_cast<int>(first)) * RowHeight();
+    return {XOf(RowAt(row), position_), y, 1, RowHeight()};
+}
+
+void PasteBox::UpdateScrollBar()
+{
+    const int visible = std::max(1, (viewport()->height() - 2 * Margin) / RowHeight());
+    const auto rows = static_cast<int>(std::min<std::size_t>(rows_.RowCount(), std::numeric_limits<int>::max()));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+    bar->setRange(0, std::max(0, rows - visible));
+}
+
+void PasteBox::EnsureCursorVisible()
+{
+    UpdateScrollBar();
+    const int visible = verticalScrollBar()->pageStep();
+    const auto row = static_cast<int>(RowOfPosition(position_));
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + visible)
+        bar->setValue(row - visible + 1);
+}
+
+// ---- Drawing ----
+
+void PasteBox::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.fillRect(viewport()->rect(), colours.brush(QPalette::Base));
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    const int height = RowHeight();
+    const bool focused = hasFocus();
+    const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+    const std::size_t selectionFrom = SelectionStart();
+    const std::size_t selectionTo = SelectionEnd();
+
+    int y = Margin;
+    for (auto row = static_cast<std::size_t>(verticalScrollBar()->value());
+         row < rows_.RowCount() && y < viewport()->height(); ++row, y += height) {
+        const Row shown = RowAt(row);
+        const QString text = Shown(text_.Range(shown.from, shown.to));
+        painter.setPen(colours.color(group, QPalette::Text));
+        painter.drawText(Margin, y + metrics.ascent(), text);
+        // The selection, and the line feed at the end of a selected line.
+        const std::size_t rowEnd = shown.to + (shown.lastOfLine && shown.to < text_.Size() ? 1 : 0);
+        if (selectionFrom < rowEnd && selectionTo > shown.from) {
+            const int left = XOf(shown, selectionFrom);
+            int right = XOf(shown, selectionTo);
+            if (selectionTo > shown.to)
+                right += metrics.horizontalAdvance(QLatin1Char(' '));
+            const QRect area(left, y, std::max(right - left, 1), height);
+            painter.fillRect(area, colours.brush(group, QPalette::Highlight));
+            painter.save();
+            painter.setClipRect(area);
+            painter.setPen(colours.color(group, QPalette::HighlightedText));
+            painter.drawText(Margin, y + metrics.ascent(), text);
+            painter.restore();
         }
     }
-    if (cuts.empty())
+    if (focused && cursorOn_)
+        painter.fillRect(CursorRect(), colours.color(group, QPalette::Text));
+}
+
+void PasteBox::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    Reflow();
+}
+
+void PasteBox::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    viewport()->update();
+}
+
+void PasteBox::RestartBlink()
+{
+    cursorOn_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0 && hasFocus())
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+}
+
+void PasteBox::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
         return;
-    // From the last cut back, so that the positions stay valid; the user's
-    // cursor moves with the text.
-    QTextCursor cursor(doc);
-    cursor.joinPreviousEditBlock();
-    for (auto at = cuts.crbegin(); at != cuts.crend(); ++at) {
-        cursor.setPosition(*at);
-        QTextBlockFormat continues = cursor.blockFormat();
-        continues.setProperty(ContinuesLine, true);
-        cursor.insertBlock(continues);
     }
-    cursor.endEditBlock();
+    cursorOn_ = !cursorOn_;
+    viewport()->update(CursorRect());
 }
 
-void PasteBox::BreakSeparators(int firstLine, int lastLine)
+void PasteBox::focusInEvent(QFocusEvent* event)
 {
-    // The lines that hold a separator, as they are and as they become.
-    struct Changed {
-        int position;  // in the document
-        qsizetype oldSize;
-        QString text;  // the new text
-        Breaks breaks;
-    };
-    std::vector<Changed> changed;
-    QTextDocument* doc = document();
-    for (QTextBlock block = doc->findBlockByNumber(firstLine); block.isValid() && block.blockNumber() <= lastLine;
-         block = block.next()) {
-        QString text = block.text();
-        QString plain = text;
-        MakePlain(plain);
-        const qsizetype oldSize = text.size();
-        Breaks breaks = BreakText(plain);
-        if (breaks.spaced.isEmpty() && breaks.joined.isEmpty())
-            continue;
-        // The same places in the box's own characters (the plain text has
-        // one character for each of them).
-        ReplaceAt(text, breaks.spaced, 5);
-        ReplaceAt(text, breaks.joined, 4);
-        changed.push_back({block.position(), oldSize, std::move(text), std::move(breaks)});
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+    viewport()->update();
+}
+
+void PasteBox::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+// ---- Keys ----
+
+bool PasteBox::event(QEvent* event)
+{
+    // The box's own keys come to it before any shortcut of the window's.
+    if (event->type() == QEvent::ShortcutOverride && IsEditingKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
-    if (changed.empty())
-        return;  // unchanged: the box is left alone
+    return QAbstractScrollArea::event(event);
+}
 
-    // The user's cursor and selection stay on the same text.
-    QTextCursor user = textCursor();
-    auto map = [&](int position) {
-        qsizetype shift = 0;
-        for (const Changed& line : changed) {
-            if (position < line.position)
-                break;
-            if (position <= line.position + line.oldSize) {
-                const qsizetype inLine =
-                    MapThrough(line.breaks.joined, 4, MapThrough(line.breaks.spaced, 5, position - line.position));
-                return static_cast<int>(line.position - shift + inLine);
-            }
-            shift += line.oldSize - line.text.size();
-        }
-        return static_cast<int>(position - shift);
+void PasteBox::keyPressEvent(QKeyEvent* event)
+{
+    const std::string_view text = text_.All();
+    auto moveRows = [&](int rows, bool keep) {
+        const Row now = RowAt(RowOfPosition(position_));
+        if (goalX_ < 0)
+            goalX_ = XOf(now, position_);
+        const auto row = static_cast<long long>(RowOfPosition(position_)) + rows;
+        const auto last = static_cast<long long>(rows_.RowCount()) - 1;
+        const int goal = goalX_;
+        if (row < 0)
+            MoveCursor(0, keep);
+        else if (row > last)
+            MoveCursor(text_.Size(), keep);
+        else
+            MoveCursor(PositionAtX(RowAt(static_cast<std::size_t>(row)), goal), keep);
+        goalX_ = goal;
     };
-    const int anchor = map(user.anchor());
-    const int position = map(user.position());
-
-    // Each line is one edit, all joined to the edit that brought the
-    // separators: one undo takes back both, and what it brings back holds
-    // no separator. From the last line back, so that the positions stay valid.
-    QTextCursor cursor(doc);
-    cursor.joinPreviousEditBlock();
-    for (auto line = changed.crbegin(); line != changed.crend(); ++line) {
-        cursor.setPosition(line->position);
-        cursor.setPosition(line->position + static_cast<int>(line->oldSize), QTextCursor::KeepAnchor);
-        cursor.insertText(line->text);
+    auto rowStart = [&] { return RowAt(RowOfPosition(position_)).from; };
+    auto rowEnd = [&] {
+        const Row row = RowAt(RowOfPosition(position_));
+        return row.lastOfLine || row.to == row.from ? row.to : PreviousCharacter(text, row.to);
+    };
+    const int page = verticalScrollBar()->pageStep();
+    using K = QKeySequence;
+    if (event->matches(K::Undo)) {
+        undo();
+    } else if (event->matches(K::Redo)) {
+        redo();
+    } else if (event->matches(K::Cut)) {
+        cut();
+    } else if (event->matches(K::Copy)) {
+        copy();
+    } else if (event->matches(K::Paste)) {
+        paste();
+    } else if (event->matches(K::SelectAll)) {
+        selectAll();
+    } else if (event->matches(K::Delete)) {
+        if (anchor_ == position_)
+            position_ = NextCharacter(text, position_);
+        InsertAtCursor({}, false);
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        if (anchor_ == position_)
+            position_ = PreviousCharacter(text, position_);
+        InsertAtCursor({}, false);
+    } else if (event->matches(K::DeleteEndOfWord)) {
+        if (anchor_ == position_)
+            position_ = WordEnd(text, position_);
+        InsertAtCursor({}, false);
+    } else if (event->matches(K::DeleteStartOfWord)) {
+        if (anchor_ == position_)
+            position_ = WordStart(text, position_);
+        InsertAtCursor({}, false);
+    } else if (event->matches(K::MoveToNextChar) || event->matches(K::SelectNextChar)) {
+        const bool keep = event->matches(K::SelectNextChar);
+        MoveCursor(!keep && anchor_ != position_ ? SelectionEnd() : NextCharacter(text, position_), keep);
+    } else if (event->matches(K::MoveToPreviousChar) || event->matches(K::SelectPreviousChar)) {
+        const bool keep = event->matches(K::SelectPreviousChar);
+        MoveCursor(!keep && anchor_ != position_ ? SelectionStart() : PreviousCharacter(text, position_), keep);
+    } else if (event->matches(K::MoveToNextWord) || event->matches(K::SelectNextWord)) {
+        MoveCursor(WordEnd(text, position_), event->matches(K::SelectNextWord));
+    } else if (event->matches(K::MoveToPreviousWord) || event->matches(K::SelectPreviousWord)) {
+        MoveCursor(WordStart(text, position_), event->matches(K::SelectPreviousWord));
+    } else if (event->matches(K::MoveToNextLine) || event->matches(K::SelectNextLine)) {
+        moveRows(1, event->matches(K::SelectNextLine));
+    } else if (event->matches(K::MoveToPreviousLine) || event->matches(K::SelectPreviousLine)) {
+        moveRows(-1, event->matches(K::SelectPreviousLine));
+    } else if (event->matches(K::MoveToNextPage) || event->matches(K::SelectNextPage)) {
+        moveRows(page, event->matches(K::SelectNextPage));
+    } else if (event->matches(K::MoveToPreviousPage) || event->matches(K::SelectPreviousPage)) {
+        moveRows(-page, event->matches(K::SelectPreviousPage));
+    } else if (event->matches(K::MoveToStartOfLine) || event->matches(K::SelectStartOfLine)) {
+        MoveCursor(rowStart(), event->matches(K::SelectStartOfLine));
+    } else if (event->matches(K::MoveToEndOfLine) || event->matches(K::SelectEndOfLine)) {
+        MoveCursor(rowEnd(), event->matches(K::SelectEndOfLine));
+    } else if (event->matches(K::MoveToStartOfDocument) || event->matches(K::SelectStartOfDocument)) {
+        MoveCursor(0, event->matches(K::SelectStartOfDocument));
+    } else if (event->matches(K::MoveToEndOfDocument) || event->matches(K::SelectEndOfDocument)) {
+        MoveCursor(text_.Size(), event->matches(K::SelectEndOfDocument));
+    } else if (event->matches(K::InsertParagraphSeparator) || event->matches(K::InsertLineSeparator)) {
+        InsertAtCursor("\n", false);
+    } else if (IsEditingKey(event)) {
+        InsertAtCursor(BoxBytes(event->text()), true);
+    } else {
+        event->ignore();
+        return;
     }
-    cursor.endEditBlock();
+    event->accept();
+    const bool vertical = event->matches(K::MoveToNextLine) || event->matches(K::SelectNextLine) ||
+                          event->matches(K::MoveToPreviousLine) || event->matches(K::SelectPreviousLine) ||
+                          event->matches(K::MoveToNextPage) || event->matches(K::SelectNextPage) ||
+                          event->matches(K::MoveToPreviousPage) || event->matches(K::SelectPreviousPage);
+    if (!vertical)
+        goalX_ = -1;
+}
 
-    user.setPosition(anchor);
-    user.setPosition(position, QTextCursor::KeepAnchor);
-    setTextCursor(user);
+void PasteBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        InsertAtCursor(BoxBytes(event->commitString()), true);
+    event->accept();
+}
+
+QVariant PasteBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return CursorRect();
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return static_cast<int>(CursorColumn());
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Mouse, menu and drops ----
+
+void PasteBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        MoveCursor(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+        goalX_ = -1;
+    } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        MoveCursor(PositionAt(event->position().toPoint()), false);
+        InsertFromMime(QApplication::clipboard()->mimeData(QClipboard::Selection));
+    }
+}
+
+void PasteBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    // Dragging past the top or the bottom scrolls on.
+    QScrollBar* bar = verticalScrollBar();
+    if (point.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (point.y() > viewport()->height())
+        bar->setValue(bar->value() + 1);
+    position_ = PositionAt(point);
+    viewport()->update();
+}
+
+void PasteBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::size_t at = PositionAt(event->position().toPoint());
+    const std::string_view text = text_.All();
+    if (at < text.size() && IsWordByte(text[at])) {
+        std::size_t from = at;
+        while (from > 0 && IsWordByte(text[from - 1]))
+            --from;
+        anchor_ = from;
+        MoveCursor(WordEnd(text, at), true);
+    }
+}
+
+void PasteBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const bool selected = anchor_ != position_;
+    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+    auto add = [&](const QString& text, QKeySequence::StandardKey keys, bool enabled, auto&& act) {
+        QAction* action = menu.addAction(text);
+        action->setShortcut(keys);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, act);
+    };
+    add(tr("&Undo"), QKeySequence::Undo, history_.CanUndo(), [this] { undo(); });
+    add(tr("&Redo"), QKeySequence::Redo, history_.CanRedo(), [this] { redo(); });
+    menu.addSeparator();
+    add(tr("Cu&t"), QKeySequence::Cut, selected, [this] { cut(); });
+    add(tr("&Copy"), QKeySequence::Copy, selected, [this] { copy(); });
+    add(tr("&Paste"), QKeySequence::Paste, clipboard != nullptr && clipboard->hasText(), [this] { paste(); });
+    add(tr("Delete"), QKeySequence::UnknownKey, selected, [this] { InsertAtCursor({}, false); });
+    menu.addSeparator();
+    add(tr("Select All"), QKeySequence::SelectAll, text_.Size() > 0, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void PasteBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void PasteBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void PasteBox::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    MoveCursor(PositionAt(event->position().toPoint()), false);
+    InsertFromMime(event->mimeData());
+    event->acceptProposedAction();
 }
 
 }  // namespace qire

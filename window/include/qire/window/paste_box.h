@@ -6,33 +6,43 @@
 // "HIHI" become line breaks in the box itself, so that the user sees one
 // frame to a line and can mend it there. That replacement is part of the
 // edit that caused it: one undo takes back a paste and its line breaks.
-// The undo history is bounded (MaxUndoSteps, UndoCharacterBudget).
+//
+// The box keeps its content as UTF-8 lines of its own (PasteText) and draws
+// only the rows on screen, so that ten megabytes of beacon text cost little
+// more than their bytes and a key press in a line of megabytes stays quick.
+// Positions in its interface are byte offsets into that content.
 #pragma once
 
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/load.h"
+#include "qire/window/paste_history.h"
+#include "qire/window/paste_rows.h"
+#include "qire/window/paste_text.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextFormat>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QString>
 
+#include <cstddef>
+#include <string>
 #include <vector>
+
+class QMimeData;
 
 namespace qire {
 
 class TelemetryOwner;
 
-class PasteBox : public QPlainTextEdit {
+class PasteBox : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     PasteBox(QWidget* parent, TelemetryOwner& owner);
 
-    // The change handler: separators to line breaks in the lines touched
-    // since the last run, then the content decoded from the first of them
-    // and handed to the owner.
-    void DecodeChanges();
+    QString toPlainText() const;
+    // The whole content replaced, as when the program fills the box: the
+    // undo history starts anew.
+    void setPlainText(const QString& text);
 
     // Text from the audio decoder, added at the end as it comes (the
     // user's cursor stays where it is; the view follows the end when it
@@ -42,65 +52,113 @@ public:
     // can be undone.
     void ClearForDecoding();
 
-    // The undo history keeps at most this many steps, and the text that it
-    // holds beyond the box's content (text pasted over or deleted) stays
-    // under this many characters. Past either, the history starts anew:
-    // before a paste that would go past it (the paste itself can be undone),
-    // or after a typed edit. A paste bigger than the budget cannot be
-    // undone: the history starts anew after it.
-    static constexpr int MaxUndoSteps = 100;
-    static constexpr qsizetype UndoCharacterBudget = 8 * 1024 * 1024;
+    // The user's edits, also reached by keys and the context menu.
+    void paste();
+    void copy();
+    void cut();
+    void undo();
+    void redo();
+    void selectAll();
+    // Replaces the bytes [from, to) by `text` as the user would (separators
+    // become line breaks, the box is decoded); the cursor ends after it.
+    void ReplaceRange(std::size_t from, std::size_t to, const QString& text);
 
-    // A line of the box longer than this many characters is held as several
-    // blocks of the document, the later ones marked as going on with the
-    // line (ContinuesLine); decoding reads them as the one line they are.
-    // Qt lays out and shapes a whole block again at every key press in it:
-    // for a line of megabytes that took seconds a key. The mark is a
-    // property of the block's format, so that undo and redo keep it.
-    static constexpr int LongestBlock = 32 * 1024;
-    static constexpr int ContinuesLine = QTextFormat::UserProperty + 1;
-    // Whether `block` goes on with the line of the block before it.
-    static bool Continues(const QTextBlock& block);
+    std::size_t ContentBytes() const { return text_.Size(); }
+    std::size_t LineCount() const { return text_.LineCount(); }
+    std::size_t Position() const { return position_; }
+    std::size_t Anchor() const { return anchor_; }
+    // The cursor's line and its column in characters.
+    std::size_t CursorLine() const { return text_.LineOf(position_); }
+    std::size_t CursorColumn() const;
+    void SetCursor(std::size_t anchor, std::size_t position);
+    bool IsUndoAvailable() const { return history_.CanUndo(); }
+    bool IsRedoAvailable() const { return history_.CanRedo(); }
+
+    // The undo history keeps at most this many steps, and at most this many
+    // bytes of text taken out and put in; past either the oldest steps go.
+    // A paste bigger than the budget cannot be undone: the history starts
+    // anew after it.
+    static constexpr std::size_t MaxUndoSteps = 100;
+    static constexpr std::size_t UndoByteBudget = 8 * 1024 * 1024;
 
 protected:
-    // A paste: its complete lines get their line breaks before they go in,
-    // so that a big paste is one edit, not one per separator.
-    void insertFromMimeData(const QMimeData* source) override;
-    // A copy or drag takes a long line as the one line it is, without the
-    // cuts between its blocks.
-    QMimeData* createMimeDataFromSelection() const override;
-    // Enter ends a line, also within a long line's later block (whose
-    // format a new block would otherwise take over).
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    // Notes the part of the document that a change touched.
-    void NoteChange(int position, int removed, int added);
-    // Replaces the separators in lines firstLine to lastLine (block
-    // numbers) by line breaks: each changed line as one edit, all joined to
-    // the edit that caused them, the user's cursor and selection kept on
-    // the same text.
-    void BreakSeparators(int firstLine, int lastLine);
-    // Cuts the blocks firstLine to lastLine that are longer than
-    // LongestBlock into blocks that continue the line, joined to the edit
-    // that made them long.
-    void CutLongLines(int firstLine, int lastLine);
-    // Inserts `text` at `cursor`, its lines longer than a block holds cut
-    // into blocks that continue them, so that no long block is laid out.
-    static void InsertCut(QTextCursor& cursor, const QString& text);
-    // Starts the undo history anew when, with an edit of `incoming`
-    // characters and `stepsComing` steps still to come, it would go past its bounds.
-    void BoundUndoHistory(qsizetype incoming, int stepsComing);
+    // Where a row of the box lies in the content.
+    struct Row {
+        std::size_t from;  // byte offsets
+        std::size_t to;
+        bool lastOfLine;
+    };
+
+    // The one way the user changes the content: [from, to) becomes
+    // `bytes`, separators in the lines it touched become line breaks, all
+    // as one undo step; then the box is decoded.
+    void Edit(std::size_t from, std::size_t to, std::string bytes, bool typing);
+    void InsertAtCursor(std::string bytes, bool typing);
+    void InsertFromMime(const QMimeData* source);
+    // Replaces [from, to) and keeps the rows and the first line to decode.
+    void Splice(std::size_t from, std::size_t to, std::string bytes);
+    // The separators in `line` become line breaks (an edit added to `step`).
+    void BreakLine(std::size_t line, PasteStep* step);
+    void ApplyStep(const PasteStep& step, bool backwards);
+    // The lines from the first one changed are decoded again.
+    void DecodeChanges();
+
+    std::size_t SelectionStart() const { return std::min(anchor_, position_); }
+    std::size_t SelectionEnd() const { return std::max(anchor_, position_); }
+    QString SelectedText() const;
+    void MoveCursor(std::size_t position, bool keepAnchor);
+
+    // Layout: rows, their text on screen and the positions on them.
+    int RowHeight() const;
+    std::size_t RowOfPosition(std::size_t position) const;
+    Row RowAt(std::size_t row) const;
+    std::vector<std::size_t> RowStartsOfLine(std::size_t line) const;
+    int XOf(const Row& row, std::size_t position) const;
+    std::size_t PositionAtX(const Row& row, int x) const;
+    std::size_t PositionAt(const QPoint& point) const;
+    QRect CursorRect() const;
+    void UpdateScrollBar();
+    void EnsureCursorVisible();
+    void Reflow();
+    void RestartBlink();
 
     TelemetryOwner& owner_;
     qire::Load load_{"temp.txt", FrameStore::Capacity};
-    std::vector<int> frameBlocks_;  // the line (block number) of every frame, in order
-    int touchedFrom_ = -1;          // document positions touched since the last run
-    int touchedTo_ = -1;
-    bool decoding_ = false;
-    bool pasting_ = false;  // a big paste is going in by pieces
-    qsizetype insertedSinceReset_ = 0;
-    int undoLevels_ = 0;  // undo levels added since the history began  // characters put into the document since the history began
+    std::vector<std::size_t> frameLines_;  // the line of every frame, in order
+
+    PasteText text_;
+    PasteRows rows_;
+    PasteHistory history_{MaxUndoSteps, UndoByteBudget};
+    std::size_t anchor_ = 0;
+    std::size_t position_ = 0;
+    int goalX_ = -1;  // where Up and Down aim, while they are pressed in a row
+    std::size_t decodeFrom_ = 0;  // the first line changed since the last decoding
+    bool changed_ = false;
+
+    QBasicTimer blink_;
+    bool cursorOn_ = true;
+    // The rows of the last long line drawn, for the next paint.
+    mutable std::size_t cachedLine_ = static_cast<std::size_t>(-1);
+    mutable std::vector<std::size_t> cachedStarts_;
 };
 
 }  // namespace qire

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace qire::test {
@@ -193,6 +194,41 @@ TEST_F(PasteTest, ALongLineStaysOneLine)
         QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
         decoded(2, 7);
     }
+}
+
+// The box draws its own rows: a click, a double click and the arrow keys
+// land where the text is on screen, also within a line wrapped over rows.
+TEST_F(PasteTest, MouseAndKeysFindTheTextOnScreen)
+{
+    const QString wrapped(300, QLatin1Char('x'));
+    Paste("alpha beta\nsecond line\n" + wrapped);
+    QWidget* view = PasteBox().viewport();
+    const QFontMetrics metrics(PasteBox().font());
+    const int margin = 4;
+    auto rowY = [&](int row) { return margin + row * metrics.lineSpacing() + metrics.lineSpacing() / 2; };
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(margin + 1, rowY(1)));
+    EXPECT_EQ(PasteBox().CursorLine(), 1u);
+    EXPECT_EQ(PasteBox().CursorColumn(), 0u);
+
+    const int onBeta = margin + metrics.horizontalAdvance(QStringLiteral("alpha be"));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(onBeta, rowY(0)));
+    QTest::keyClick(&PasteBox(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "beta");
+
+    // Up from the end of the wrapped line stays in it, one row higher.
+    QTest::keyClick(&PasteBox(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&PasteBox(), Qt::Key_Up);
+    EXPECT_EQ(PasteBox().CursorLine(), 2u);
+    const std::size_t column = PasteBox().CursorColumn();
+    EXPECT_LT(column, 300u);
+    EXPECT_GT(column, 0u);
+    // Shift+End selects to the end of that row only.
+    QTest::keyClick(&PasteBox(), Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&PasteBox(), Qt::Key_C, Qt::ControlModifier);
+    const QString rowRest = QApplication::clipboard()->text();
+    EXPECT_FALSE(rowRest.isEmpty());
+    EXPECT_LT(column + static_cast<std::size_t>(rowRest.size()), 300u);
 }
 
 // Typing in a box that the program rewrites: the cursor must stay where the

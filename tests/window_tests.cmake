@@ -6,6 +6,7 @@ add_executable(window_tests
   window_fixture.cpp
   window_layout_test.cpp
   window_paste_test.cpp
+  paste_store_test.cpp
   window_frame_view_test.cpp
   window_chart_test.cpp
   window_log_test.cpp

@@ -114,6 +114,13 @@ std::size_t WordEnd(std::string_view text, std::size_t position)
     return position;
 }
 
+// Enter or Return, with Shift or from the keypad too: a line break.
+bool IsLineEnd(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
 // The keys the box acts on itself; everything else (menu shortcuts, Tab)
 // belongs to the window.
 bool IsEditingKey(const QKeyEvent* key)
@@ -136,13 +143,12 @@ bool IsEditingKey(const QKeyEvent* key)
         QKeySequence::SelectNextPage, QKeySequence::SelectPreviousPage,
         QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
         QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
-        QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
     };
     for (const QKeySequence::StandardKey standard : Standard)
         if (key->matches(standard))
             return true;
     const Qt::KeyboardModifiers typing = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (key->key() == Qt::Key_Backspace && !(key->modifiers() & ~Qt::ShiftModifier))
+    if (IsLineEnd(key) || (key->key() == Qt::Key_Backspace && !(key->modifiers() & ~Qt::ShiftModifier)))
         return true;
     const QString text = key->text();
     return typing == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint();
@@ -177,7 +183,9 @@ QString PasteBox::toPlainText() const
 
 void PasteBox::setPlainText(const QString& text)
 {
-    text_.Assign(BoxBytes(text));
+    std::string bytes = BoxBytes(text);
+    BreakSeparators(bytes);
+    text_.Assign(std::move(bytes));
     history_.Clear();
     anchor_ = position_ = 0;
     rows_.Reflow(text_, rows_.Columns());
@@ -312,6 +320,8 @@ void PasteBox::InsertFromMime(const QMimeData* source)
     if (source == nullptr || !source->hasText())
         return;
     std::string bytes = BoxBytes(source->text());
+    if (bytes.empty())
+        return;
     BreakSeparators(bytes);
     InsertAtCursor(std::move(bytes), false);
 }
@@ -338,8 +348,9 @@ void PasteBox::AppendDecoded(const QString& text)
     // Made as the decoder's edit at the end; the user's cursor goes back.
     anchor_ = position_ = end;
     Edit(end, end, BoxBytes(text), true);
-    anchor_ = anchor;
-    position_ = position;
+    // A cursor at the end goes on with it, as the user typing there would.
+    anchor_ = anchor == end ? text_.Size() : anchor;
+    position_ = position == end ? text_.Size() : position;
     bar->setValue(atEnd ? bar->maximum() : shown);
 }
 
@@ -453,11 +464,12 @@ void PasteBox::Reflow()
     UpdateScrollBar();
 }
 
-std::vector<std::size_t> PasteBox::RowStartsOfLine(std::size_t line) const
+const std::vector<std::size_t>& PasteBox::RowStartsOfLine(std::size_t line) const
 {
+    static const std::vector<std::size_t> OneRow{0};
     const std::string_view text = text_.Line(line);
     if (text.size() <= static_cast<std::size_t>(rows_.Columns()))
-        return {0};
+        return OneRow;
     if (line != cachedLine_) {
         cachedStarts_ = PasteRows::RowStarts(text, rows_.Columns());
         cachedLine_ = line;
@@ -468,7 +480,7 @@ std::vector<std::size_t> PasteBox::RowStartsOfLine(std::size_t line) const
 PasteBox::Row PasteBox::RowAt(std::size_t row) const
 {
     const std::size_t line = rows_.LineOfRow(row);
-    const std::vector<std::size_t> starts = RowStartsOfLine(line);
+    const std::vector<std::size_t>& starts = RowStartsOfLine(line);
     const std::size_t inLine = std::min(row - rows_.FirstRow(line), starts.size() - 1);
     const std::size_t base = text_.LineStart(line);
     const bool last = inLine + 1 == starts.size();
@@ -478,7 +490,7 @@ PasteBox::Row PasteBox::RowAt(std::size_t row) const
 std::size_t PasteBox::RowOfPosition(std::size_t position) const
 {
     const std::size_t line = text_.LineOf(position);
-    const std::vector<std::size_t> starts = RowStartsOfLine(line);
+    const std::vector<std::size_t>& starts = RowStartsOfLine(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), position - text_.LineStart(line));
     return rows_.FirstRow(line) + static_cast<std::size_t>(after - starts.begin()) - 1;
 }
@@ -723,7 +735,7 @@ void PasteBox::keyPressEvent(QKeyEvent* event)
         MoveCursor(0, event->matches(K::SelectStartOfDocument));
     } else if (event->matches(K::MoveToEndOfDocument) || event->matches(K::SelectEndOfDocument)) {
         MoveCursor(text_.Size(), event->matches(K::SelectEndOfDocument));
-    } else if (event->matches(K::InsertParagraphSeparator) || event->matches(K::InsertLineSeparator)) {
+    } else if (IsLineEnd(event)) {
         InsertAtCursor("\n", false);
     } else if (IsEditingKey(event)) {
         InsertAtCursor(BoxBytes(event->text()), true);
@@ -789,6 +801,14 @@ void PasteBox::mouseMoveEvent(QMouseEvent* event)
         bar->setValue(bar->value() + 1);
     position_ = PositionAt(point);
     viewport()->update();
+}
+
+void PasteBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    // What the mouse selected is the X11 selection, for a middle click elsewhere.
+    QClipboard* clipboard = QApplication::clipboard();
+    if (event->button() == Qt::LeftButton && anchor_ != position_ && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 
 void PasteBox::mouseDoubleClickEvent(QMouseEvent* event)

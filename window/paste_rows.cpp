@@ -10,6 +10,14 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+bool IsAscii(std::string_view text)
+{
+    unsigned char any = 0;
+    for (const char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 std::uint32_t RowsOf(std::string_view line, int columns)
 {
     // A line no longer in bytes than a row is in characters fits.
@@ -23,15 +31,26 @@ std::uint32_t RowsOf(std::string_view line, int columns)
 std::vector<std::size_t> PasteRows::RowStarts(std::string_view line, int columns)
 {
     std::vector<std::size_t> starts{0};
-    columns = std::max(columns, 1);
+    const auto width = static_cast<std::size_t>(std::max(columns, 1));
     for (std::size_t start = 0;;) {
         std::size_t at = start;
         std::size_t afterBlank = 0;  // after the last blank of the row, or 0
-        for (int count = 0; at < line.size() && count < columns; ++count) {
-            const bool blank = IsBlank(line[at]);
-            at = NextCharacter(line, at);
-            if (blank)
-                afterBlank = at;
+        if (IsAscii(line.substr(start, width + 1))) {
+            // One byte a character: the row's end is known, the blank
+            // before it is looked for from there back.
+            at = std::min(line.size(), start + width);
+            for (std::size_t back = at; back > start; --back)
+                if (IsBlank(line[back - 1])) {
+                    afterBlank = back;
+                    break;
+                }
+        } else {
+            for (std::size_t count = 0; at < line.size() && count < width; ++count) {
+                const bool blank = IsBlank(line[at]);
+                at = NextCharacter(line, at);
+                if (blank)
+                    afterBlank = at;
+            }
         }
         while (at < line.size() && IsBlank(line[at]))
             afterBlank = ++at;

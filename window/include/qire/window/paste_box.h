@@ -91,6 +91,7 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -131,7 +132,7 @@ private:
     int RowHeight() const;
     std::size_t RowOfPosition(std::size_t position) const;
     Row RowAt(std::size_t row) const;
-    std::vector<std::size_t> RowStartsOfLine(std::size_t line) const;
+    const std::vector<std::size_t>& RowStartsOfLine(std::size_t line) const;
     int XOf(const Row& row, std::size_t position) const;
     std::size_t PositionAtX(const Row& row, int x) const;
     std::size_t PositionAt(const QPoint& point) const;

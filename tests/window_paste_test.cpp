@@ -7,6 +7,7 @@
 #include "qire/output/frame_report.h"
 #include "qire/window/paste_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -229,6 +230,35 @@ TEST_F(PasteTest, MouseAndKeysFindTheTextOnScreen)
     const QString rowRest = QApplication::clipboard()->text();
     EXPECT_FALSE(rowRest.isEmpty());
     EXPECT_LT(column + static_cast<std::size_t>(rowRest.size()), 300u);
+}
+
+// Screen readers see an editable text, counted in characters (the box
+// counts UTF-8 bytes), and can move the cursor, select and edit through it.
+TEST_F(PasteTest, AssistiveToolsReadAndEditTheBox)
+{
+    Paste(QStringLiteral("\u00C4bc\nQIRE 00"));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&PasteBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_TRUE(box->state().multiLine);
+    QAccessibleTextInterface* text = box->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 11);
+    EXPECT_EQ(text->text(0, 3), QStringLiteral("\u00C4bc"));
+
+    text->setCursorPosition(1);
+    EXPECT_EQ(PasteBox().Position(), 2u) << "after the two bytes of the first character";
+    EXPECT_EQ(text->cursorPosition(), 1);
+    text->setSelection(0, 1, 3);
+    int from = 0, to = 0;
+    text->selection(0, &from, &to);
+    EXPECT_EQ(std::pair(from, to), std::pair(1, 3));
+
+    ASSERT_NE(box->editableTextInterface(), nullptr);
+    box->editableTextInterface()->insertText(4, FrameLine(1) + " HI HI ");
+    EXPECT_EQ(PasteBox().toPlainText(), QStringLiteral("\u00C4bc\n") + FrameLine(1) + " \n QIRE 00");
+    EXPECT_EQ(state.FrameCount, 2);
+    EXPECT_TRUE(state.FrameStore(1).Decoded());
 }
 
 // Typing in a box that the program rewrites: the cursor must stay where the

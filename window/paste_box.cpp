@@ -3,9 +3,11 @@
 #include "qire/decoder/frame_builder.h"
 #include "qire/window/control_names.h"
 #include "qire/window/look.h"
+#include "qire/window/paste_box_accessible.h"
 #include "qire/window/separator_breaks.h"
 #include "qire/window/telemetry_owner.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -171,6 +173,8 @@ PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QAbstractScrollArea
     viewport()->setAcceptDrops(true);
     look::SetBoxBackground(this, look::FormBackground());
     look::PlaceTwips(this, 120, 0, 10575, 1815);
+    static const bool accessible = (PasteBoxAccessible::Install(), true);
+    (void)accessible;
     Reflow();
     // The user comes to paste: the box has the keyboard when the window opens.
     setFocus();
@@ -209,7 +213,26 @@ void PasteBox::SetCursor(std::size_t anchor, std::size_t position)
     history_.EndTyping();
     goalX_ = -1;
     EnsureCursorVisible();
+    TellCursor();
     viewport()->update();
+}
+
+void PasteBox::TellCursor()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent moved(this, PasteBoxAccessible::CharacterOffset(*this, position_));
+    QAccessible::updateAccessibility(&moved);
+}
+
+QRect PasteBox::CharacterRect(std::size_t position) const
+{
+    position = std::min(position, text_.Size());
+    const Row row = RowAt(RowOfPosition(position));
+    const int left = XOf(row, position);
+    const int right = position < row.to ? XOf(row, NextCharacter(text_.All(), position)) : left + 1;
+    const QRect cursor = CursorRectAt(position);
+    return {left, cursor.top(), std::max(right - left, 1), cursor.height()};
 }
 
 // ---- Changing the content ----
@@ -219,6 +242,11 @@ void PasteBox::Splice(std::size_t from, std::size_t to, std::string bytes)
     const std::size_t first = text_.LineOf(from);
     const std::size_t oldLines = text_.LineOf(to) - first + 1;
     const std::size_t inserted = bytes.size();
+    // Assistive tools, when one listens, are told what changed once it has.
+    const bool tell = QAccessible::isActive();
+    const int at = tell ? PasteBoxAccessible::CharacterOffset(*this, from) : 0;
+    const QString removed = tell ? FromBytes(text_.Range(from, to)) : QString();
+    const QString added = tell ? FromBytes(bytes) : QString();
     if (from == 0 && to == text_.Size())
         text_.Assign(std::move(bytes));  // the whole content: no copy
     else
@@ -228,6 +256,10 @@ void PasteBox::Splice(std::size_t from, std::size_t to, std::string bytes)
     cachedLine_ = static_cast<std::size_t>(-1);
     decodeFrom_ = changed_ ? std::min(decodeFrom_, first) : first;
     changed_ = true;
+    if (tell) {
+        QAccessibleTextUpdateEvent update(this, at, removed, added);
+        QAccessible::updateAccessibility(&update);
+    }
 }
 
 void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing)
@@ -264,6 +296,7 @@ void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool ty
     DecodeChanges();
     EnsureCursorVisible();
     RestartBlink();
+    TellCursor();
     viewport()->update();
 }
 
@@ -307,6 +340,7 @@ void PasteBox::ApplyStep(const PasteStep& step, bool backwards)
     goalX_ = -1;
     DecodeChanges();
     EnsureCursorVisible();
+    TellCursor();
     viewport()->update();
 }
 
@@ -398,6 +432,7 @@ void PasteBox::selectAll()
     anchor_ = 0;
     position_ = text_.Size();
     history_.EndTyping();
+    TellCursor();
     viewport()->update();
 }
 
@@ -414,6 +449,7 @@ void PasteBox::MoveCursor(std::size_t position, bool keepAnchor)
     history_.EndTyping();
     EnsureCursorVisible();
     RestartBlink();
+    TellCursor();
     viewport()->update();
 }
 
@@ -529,10 +565,15 @@ std::size_t PasteBox::PositionAt(const QPoint& point) const
 
 QRect PasteBox::CursorRect() const
 {
-    const std::size_t row = RowOfPosition(position_);
-    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
-    const int y = Margin + (static_cast<int>(row) - static_cast<int>(first)) * RowHeight();
-    return {XOf(RowAt(row), position_), y, 1, RowHeight()};
+    return CursorRectAt(position_);
+}
+
+QRect PasteBox::CursorRectAt(std::size_t position) const
+{
+    const std::size_t row = RowOfPosition(position);
+    const auto first = static_cast<long long>(verticalScrollBar()->value());
+    const auto y = Margin + (static_cast<long long>(row) - first) * RowHeight();
+    return {XOf(RowAt(row), position), static_cast<int>(std::clamp<long long>(y, -RowHeight(), 1 << 30)), 1, RowHeight()};
 }
 
 void PasteBox::UpdateScrollBar()

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMimeData;
@@ -64,6 +65,7 @@ public:
     void ReplaceRange(std::size_t from, std::size_t to, const QString& text);
 
     std::size_t ContentBytes() const { return text_.Size(); }
+    std::string_view Content() const { return text_.All(); }
     std::size_t LineCount() const { return text_.LineCount(); }
     std::size_t Position() const { return position_; }
     std::size_t Anchor() const { return anchor_; }
@@ -71,6 +73,10 @@ public:
     std::size_t CursorLine() const { return text_.LineOf(position_); }
     std::size_t CursorColumn() const;
     void SetCursor(std::size_t anchor, std::size_t position);
+    // Where the character at `position` is drawn, and the position nearest
+    // to a point, in the viewport's coordinates.
+    QRect CharacterRect(std::size_t position) const;
+    std::size_t PositionAtPoint(const QPoint& point) const { return PositionAt(point); }
     bool IsUndoAvailable() const { return history_.CanUndo(); }
     bool IsRedoAvailable() const { return history_.CanRedo(); }
 
@@ -137,10 +143,13 @@ private:
     std::size_t PositionAtX(const Row& row, int x) const;
     std::size_t PositionAt(const QPoint& point) const;
     QRect CursorRect() const;
+    QRect CursorRectAt(std::size_t position) const;
     void UpdateScrollBar();
     void EnsureCursorVisible();
     void Reflow();
     void RestartBlink();
+    // Tells assistive tools (when one listens) where the cursor is now.
+    void TellCursor();
 
     TelemetryOwner& owner_;
     qire::Load load_{"temp.txt", FrameStore::Capacity};

@@ -24,11 +24,13 @@ constexpr double MaxLevelRise = 12.0;        // the level may rise this much abo
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int UnseenSlots = 26;              // the longest digit and a word gap
+constexpr double PhaseSlip = 0.02;           // chance that a slot's carrier phase is not its neighbours'
 
 struct Sign {
     char Letter;
     int Length;                              // slots from first key-down to last
     std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
+    std::vector<bool> Slots;                 // key-down pattern
     bool Unknown = false;                    // any keying: each slot either way
 };
 
@@ -49,9 +51,10 @@ const std::vector<Sign>& FieldSigns()
             const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
             s.Length = static_cast<int>(slots.size());
             s.Runs = KeyDownRuns(slots);
+            s.Slots = slots;
         }
         for (int length : {7, 11, 15, 19})
-            out.push_back(Sign{'?', length, {}, true});
+            out.push_back(Sign{'?', length, {}, {}, true});
         return out;
     }();
     return signs;
@@ -65,6 +68,55 @@ constexpr int LastField = FieldDigits - 2;
 int GapAfter(int digit)
 {
     return digit % 2 == 0 ? 3 : 7;
+}
+
+// A digit against the hexadecimal signs of its own length, which differ
+// from it in a slot or two (5 and B, 5 and F, 6 and C in one: a dash's
+// middle against the gap between two dots). The trellis weighs such a slot
+// partly through the whole-dash integration, which takes the carrier's turn
+// per slot from the whole frame: where the carrier turned otherwise within
+// this dash, or noise cancelled its middle, that integration is sure of the
+// wrong reading (mostly a dash read as two dots). Here a slot between two
+// key-down slots is judged coherently against their phase, which follows the
+// carrier where it is (with a small chance that the phase did not hold: then
+// as a slot alone); other slots one by one. `z(i)` is the complex sum of the
+// digit's slot i in units of the noise's RMS, `u(i)` its energy over the
+// noise, `level(i)` the key-down energy there.
+struct OwnLengthCheck {
+    std::size_t Best = 0;  // the most likely of these signs
+    double Others = 0.0;   // the others' likelihoods over the best's, summed
+};
+
+template <typename Z, typename U, typename Level>
+OwnLengthCheck CheckOwnLength(const std::vector<Sign>& signs, std::size_t choice, Z z, U u, Level level)
+{
+    const Sign& mine = signs[choice];
+    std::array<double, HexCount> rel{};  // log-likelihood over the trellis's choice
+    OwnLengthCheck check{choice, 0.0};
+    for (std::size_t c = 0; c < HexCount; ++c) {
+        const Sign& alt = signs[c];
+        rel[c] = NegInf;
+        if (alt.Length != mine.Length)
+            continue;
+        rel[c] = 0.0;
+        for (int i = 0; i < mine.Length; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (alt.Slots[at] == mine.Slots[at])
+                continue;
+            double llr = KeyDownLlr(u(i), level(i));
+            if (i > 0 && i + 1 < mine.Length && mine.Slots[at - 1] && mine.Slots[at + 1] && alt.Slots[at - 1] &&
+                alt.Slots[at + 1])
+                llr = LogAddExp(std::log1p(-PhaseSlip) + CoherentKeyDownLlr(z(i), z(i - 1) + z(i + 1), level(i)),
+                                std::log(PhaseSlip) + llr);
+            rel[c] += alt.Slots[at] ? llr : -llr;
+        }
+        if (rel[c] > rel[check.Best])
+            check.Best = c;
+    }
+    for (std::size_t c = 0; c < HexCount; ++c)
+        if (c != check.Best && rel[c] != NegInf)
+            check.Others += std::exp(std::min(50.0, rel[c] - rel[check.Best]));
+    return check;
 }
 
 }  // namespace
@@ -103,6 +155,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     std::vector<double> dashLevel(static_cast<std::size_t>(K), 0.0);
     std::vector<char> dashAt(static_cast<std::size_t>(K), 0);  // first-pass dashes start here
     bool wholeDashes = false;
+    double noiseScale = 1.0;  // the second pass's correction of `noise`
 
     // The signal level follows fading: the mean energy around each slot,
     // kept within 10 dB of the marker's level.
@@ -164,6 +217,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     ++quietCount;
                 }
             const double scale = quietCount > 40 ? quiet / quietCount : 1.0;
+            noiseScale = scale;
             for (double& v : u)
                 v /= scale;
             for (int k = 0; k < seen; ++k) {
@@ -365,15 +419,37 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     }
                 }
             }
-            const Sign& s = signs[choice];
             double others = 0.0;
             const auto& scores = best[static_cast<std::size_t>(g)];
             for (std::size_t c = 0; c < signs.size(); ++c)
                 if (c != choice && scores[c] != NegInf)
                     others += std::exp(std::min(50.0, scores[c] - scores[choice]));
+            double confidence = 1.0 / (1.0 + others);
+            if (!signs[choice].Unknown && k + signs[choice].Length <= seen) {
+                const double rms = std::sqrt(noise * noiseScale);
+                const OwnLengthCheck check = CheckOwnLength(
+                    signs, choice, [&](int i) { return sum[at(o, k + i)] / rms; },
+                    [&](int i) { return u[at(o, k + i)]; },
+                    [&](int i) { return level[static_cast<std::size_t>(k + i)]; });
+                if (check.Best == choice) {
+                    confidence = std::min(confidence, 1.0 / (1.0 + check.Others));
+                } else {
+                    // Another sign of this length reads better slot by slot:
+                    // take it. Signs of other lengths keep their odds against
+                    // the trellis's choice (no better against this one).
+                    double otherLengths = 0.0;
+                    for (std::size_t c = 0; c < signs.size(); ++c)
+                        if (signs[c].Length != signs[choice].Length || signs[c].Unknown)
+                            if (scores[c] != NegInf)
+                                otherLengths += std::exp(std::min(50.0, scores[c] - scores[choice]));
+                    confidence = 1.0 / (1.0 + check.Others + otherLengths);
+                    choice = check.Best;
+                }
+            }
+            const Sign& s = signs[choice];
             FieldDigit digit;
             digit.Letter = s.Letter;
-            digit.Confidence = 1.0 / (1.0 + others);
+            digit.Confidence = confidence;
             digit.Start = fieldStart + (k + o * OffsetStep) * slot;
             digit.End = digit.Start + s.Length * slot;
             result.Digits.push_back(digit);

@@ -287,6 +287,94 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
 }
 
+// A dash whose middle slot does not add up with the rest: the carrier's
+// phase turns half a cycle there (as a burst of noise or a fast pitch
+// excursion can make it). Slot by slot it is still key-down, so the digit
+// must not come out as the sign with two dots in its place (F as 5, B as 5,
+// C as 6): it is read right or written "?". The same frame untouched beside
+// it comes out whole.
+struct TurnedDashCase {
+    const char* name;
+    qire::synth::FrameBytes bytes;
+    std::size_t digit;  // which of the 22 digits has the dash
+    char dots;          // the sign it becomes with the middle slot key-up
+};
+
+class TurnedDash : public ::testing::TestWithParam<TurnedDashCase> {};
+
+TEST_P(TurnedDash, IsNotReadAsTwoDots)
+{
+    const TurnedDashCase& c = GetParam();
+    const std::string frame = qire::synth::FrameText(c.bytes);
+    const std::string text = frame + " HI HI\n" + frame + " HI HI\n";
+    ToneSettings tone;
+    tone.SnrDb = -3;
+    tone.Noise = false;
+    const std::vector<float> clean = qire::synth::RenderAll(text, tone);
+    ToneSettings quiet = tone;
+    quiet.Noise = true;
+    quiet.Seed = 11;
+    quiet.LeadSeconds = static_cast<double>(clean.size()) / tone.SampleRate;
+    quiet.TailSeconds = 0;
+    const std::vector<float> noise = qire::synth::RenderAll("", quiet);
+    ASSERT_GE(noise.size(), clean.size());
+
+    // The dash's middle slot: where the keying of the first frame differs
+    // from the same text with the two-dot sign in its place.
+    std::string dotted = text;
+    const std::size_t at = frame.size() - 32 + c.digit + c.digit / 2;  // "QIRE " ends 32 before: 11 fields
+    const int nibble = c.digit % 2 ? c.bytes[c.digit / 2] & 15 : c.bytes[c.digit / 2] >> 4;
+    ASSERT_EQ(frame[at], "0123456789ABCDEF"[nibble]);
+    dotted[at] = c.dots;
+    const std::vector<bool> keyed = qire::morse::KeyText(text);
+    const std::vector<bool> withDots = qire::morse::KeyText(dotted);
+    ASSERT_EQ(keyed.size(), withDots.size());
+    std::size_t slot = 0;
+    while (slot < keyed.size() && keyed[slot] == withDots[slot])
+        ++slot;
+    ASSERT_LT(slot, keyed.size());
+    ASSERT_TRUE(keyed[slot - 1] && keyed[slot] && keyed[slot + 1]) << "not a dash's middle";
+
+    const double dot = 1.2 / tone.Wpm;
+    const auto from = static_cast<std::size_t>((tone.LeadSeconds + static_cast<double>(slot) * dot) * tone.SampleRate);
+    const auto to = static_cast<std::size_t>((tone.LeadSeconds + static_cast<double>(slot + 1) * dot) * tone.SampleRate);
+    std::vector<std::complex<float>> samples(clean.size());
+    for (std::size_t i = 0; i < clean.size(); ++i)
+        samples[i] = {(i >= from && i < to ? -clean[i] : clean[i]) + noise[i], 0.0f};
+
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    decoder.Process(samples, signs);
+    decoder.Finish(signs);
+    const std::string decoded = TextOf(signs);
+    const auto score = qire::synth::ScoreText(decoded, {c.bytes});
+    EXPECT_EQ(score.Wrong, 0) << decoded;
+    EXPECT_GE(score.Whole, 1) << decoded;
+    // The turned digit of the first frame: right or "?", never the dots.
+    std::string fields;
+    for (const DecodedSign& s : signs) {
+        if (s.Text == "\n")
+            break;
+        fields += s.Text;
+    }
+    const std::size_t quire = fields.find("QIRE");
+    ASSERT_NE(quire, std::string::npos) << decoded;
+    std::string digits;
+    for (char ch : fields.substr(quire + 4))
+        if (ch != ' ')
+            digits += ch;
+    ASSERT_EQ(digits.size(), 22u) << decoded;
+    EXPECT_NE(digits[c.digit], c.dots) << decoded;
+    EXPECT_TRUE(digits[c.digit] == frame[at] || digits[c.digit] == '?') << decoded;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, TurnedDash,
+    ::testing::Values(TurnedDashCase{"FNotFive", {0x3F, 0x12, 0xA4, 0x07, 0x9E, 0xD1, 0x60, 0x2B, 0xC8, 0x55, 0x4E}, 1, '5'},
+                      TurnedDashCase{"BNotFive", {0x12, 0xA4, 0xB7, 0x9E, 0xD1, 0x60, 0x2C, 0xC8, 0x33, 0x4E, 0x70}, 4, '5'},
+                      TurnedDashCase{"CNotSix", {0x81, 0x2E, 0x7A, 0x90, 0x4C, 0x1D, 0xB3, 0x65, 0x0F, 0xE2, 0x39}, 9, '6'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DelayCase {
     const char* name;
     double wpm;

@@ -1,8 +1,11 @@
 // Soft decisions for one dot slot: the log-likelihood ratio of "key down"
-// against "key up" for a slot energy, non-coherent (unknown carrier phase).
+// against "key up" for a slot energy, non-coherent (unknown carrier phase),
+// or coherent against a known phase.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace qire::morse {
 
@@ -29,6 +32,24 @@ inline double LogBesselI0(double x)
 inline double KeyDownLlr(double u, double snr)
 {
     return -snr + LogBesselI0(2.0 * std::sqrt(u * snr));
+}
+
+// The same for a slot whose carrier phase is known from a reference phasor
+// `reference` (only its direction counts): the slot's complex sum `z`, in
+// units of the noise's RMS per slot, is projected on it. Half the noise of
+// the non-coherent test, but only as good as the reference's phase.
+inline double CoherentKeyDownLlr(std::complex<double> z, std::complex<double> reference, double snr)
+{
+    const double r = std::abs(reference);
+    if (r <= 0.0)
+        return KeyDownLlr(std::norm(z), snr);
+    return 2.0 * std::sqrt(snr) * std::real(z * std::conj(reference)) / r - snr;
+}
+
+// log(e^a + e^b) without overflow.
+inline double LogAddExp(double a, double b)
+{
+    return std::max(a, b) + std::log1p(std::exp(-std::abs(a - b)));
 }
 
 // log((1 + e^llr) / 2): a slot that may be either, with even odds.

@@ -25,6 +25,7 @@ constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no 
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int UnseenSlots = 26;              // the longest digit and a word gap
 constexpr double PhaseSlip = 0.02;           // chance that a slot's carrier phase is not its neighbours'
+constexpr double MaxSlotSnr = 1000.0;         // no slot is trusted beyond 30 dB (energy over noise)
 
 struct Sign {
     char Letter;
@@ -132,6 +133,14 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     const int K = quietAfter > 0 ? std::min(seen + UnseenSlots, MaxFieldSlots + 8) : seen;
     if (seen < 40 || noise <= 0.0)
         return result;
+    // However clean the recording, no slot is trusted beyond MaxSlotSnr:
+    // timing and the filter's ringing always leave some energy where the
+    // key is up, and over digital silence the measured noise is that
+    // leakage alone, which would make every slot's verdict absolute.
+    // The signal reported stays the one measured.
+    const double capped = std::max(1.0, signal / MaxSlotSnr);
+    noise *= capped;
+    signal /= capped;
     const auto& signs = FieldSigns();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
@@ -216,7 +225,15 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     quiet += u[at(offsetAt[static_cast<std::size_t>(k)], k)];
                     ++quietCount;
                 }
-            const double scale = quietCount > 40 ? quiet / quietCount : 1.0;
+            double downEnergy = 0.0;
+            int downCount = 0;
+            for (int k = 0; k < std::min(seen, pathEnd); ++k)
+                if (keyDown[static_cast<std::size_t>(k)] == 1) {
+                    downEnergy += u[at(offsetAt[static_cast<std::size_t>(k)], k)];
+                    ++downCount;
+                }
+            const double cleanest = downCount > 0 ? downEnergy / downCount / MaxSlotSnr : 0.0;
+            const double scale = std::max(quietCount > 40 ? quiet / quietCount : 1.0, cleanest);
             noiseScale = scale;
             for (double& v : u)
                 v /= scale;
@@ -477,7 +494,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         result.Complete = true;
         result.Slot = slot;
         result.End = fieldStart + (k + o * OffsetStep) * slot;
-        result.Signal = onSlots > 0 ? onSignal / onSlots : 0.0;
+        result.Signal = onSlots > 0 ? onSignal / onSlots * capped : 0.0;
     }
     // The second pass refines levels and clock; it should not read more
     // of the frame as unknown than the first did. When it does, its

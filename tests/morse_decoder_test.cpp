@@ -56,6 +56,7 @@ struct PassCase {
     double fade = 0;       // dB
     bool iq = false;
     int frames = 2;
+    bool noise = true;  // false: digital silence between the signs
 };
 
 class DecodesPass : public ::testing::TestWithParam<PassCase> {};
@@ -74,6 +75,7 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
     tone.DriftMaxRateHzPerS = c.driftRate;
     tone.FadeDepthDb = c.fade;
     tone.IQ = c.iq;
+    tone.Noise = c.noise;
     tone.Seed = 5;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
     DecoderSettings settings;
@@ -99,7 +101,7 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
         ASSERT_NEAR(s.PitchHz, beacon.PitchAt(middle), 4.0) << "at " << middle << " s";
         ASSERT_NEAR(s.Wpm, c.wpm, 0.02 * c.wpm);
     }
-    if (c.fade == 0) {
+    if (c.fade == 0 && c.noise) {
         EXPECT_NEAR(d.SnrDb, c.snr, 2.0);
     }
 }
@@ -112,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"WeakSteady", 22, 900, -6},
                       PassCase{"DriftOf1kHzAt20HzPerS", 25, 1200, 0, 1000, 20},
                       PassCase{"DriftAndFading", 22, 800, -2, 300, 3, 10},
-                      PassCase{"IqBelowZero", 22, -1500, 0, 0, 0, 0, true}),
+                      PassCase{"IqBelowZero", 22, -1500, 0, 0, 0, 0, true},
+                      // No noise to measure: the slots must not be trusted without bound.
+                      PassCase{"WithoutAnyNoise", 22, 700, 0, 0, 0, 0, false, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pinning the pitch and the speed decodes the same, and the pinned values

@@ -28,7 +28,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>

@@ -201,12 +201,18 @@ TEST_F(PasteTest, ALongLineStaysOneLine)
 // land where the text is on screen, also within a line wrapped over rows.
 TEST_F(PasteTest, MouseAndKeysFindTheTextOnScreen)
 {
-    const QString wrapped(300, QLatin1Char('x'));
+    const QString wrapped = QStringLiteral("0123456789 ABCDEF ").repeated(17).left(300);
     Paste("alpha beta\nsecond line\n" + wrapped);
     QWidget* view = PasteBox().viewport();
     const QFontMetrics metrics(PasteBox().font());
     const int margin = 4;
     auto rowY = [&](int row) { return margin + row * metrics.lineSpacing() + metrics.lineSpacing() / 2; };
+
+    // Every character of the wrapped line lies within the view.
+    int rightmost = 0;
+    for (std::size_t at = PasteBox().ContentBytes() - 300; at < PasteBox().ContentBytes(); ++at)
+        rightmost = std::max(rightmost, PasteBox().CharacterRect(at).right());
+    EXPECT_LT(rightmost, view->width());
 
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(margin + 1, rowY(1)));
     EXPECT_EQ(PasteBox().CursorLine(), 1u);

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -491,8 +492,12 @@ int PasteBox::RowHeight() const
 
 void PasteBox::Reflow()
 {
-    const int width = viewport()->width() - 2 * Margin;
-    const int columns = std::max(1, width / std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'))));
+    // A character's advance can be a fraction of a pixel: measured over a
+    // long run, so that a full row never reaches under the scroll bar.
+    constexpr int Run = 100;
+    const qreal advance = QFontMetricsF(font()).horizontalAdvance(QString(Run, QLatin1Char('0'))) / Run;
+    const qreal width = viewport()->width() - 2 * Margin;
+    const int columns = std::max(1, static_cast<int>(width / std::max<qreal>(advance, 1.0)));
     if (columns != rows_.Columns() || rows_.RowCount() == 0) {
         rows_.Reflow(text_, columns);
         cachedLine_ = static_cast<std::size_t>(-1);

@@ -1,9 +1,11 @@
 #include "qire/listen/sound_card_source.h"
 
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <cstring>
+#include <utility>
 
 namespace qire::listen {
 
@@ -56,9 +58,18 @@ bool SoundCardSource::Start(SampleBuffer& buffer)
 void SoundCardSource::Stop()
 {
     if (audio_ != nullptr) {
-        QAudioSource* audio = audio_;
-        audio_ = nullptr;
+        QAudioSource* audio = std::exchange(audio_, nullptr);
+        audio->disconnect(this);
+        if (io_ != nullptr)
+            io_->disconnect(this);
+        io_ = nullptr;
         audio->stop();
+        // Deleted by the event loop, as Stop may run within one of its
+        // signals; meanwhile the application holds it, not this source: its
+        // destructor runs pending events, and one of them may delete this
+        // source, which would delete its children, the half-destroyed
+        // QAudioSource among them.
+        audio->setParent(QCoreApplication::instance());
         audio->deleteLater();
     }
     if (buffer_ != nullptr)

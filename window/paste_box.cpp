@@ -383,9 +383,16 @@ void PasteBox::AppendDecoded(const QString& text)
     // Made as the decoder's edit at the end; the user's cursor goes back.
     anchor_ = position_ = end;
     Edit(end, end, BoxBytes(text), true);
-    // A cursor at the end goes on with it, as the user typing there would.
-    anchor_ = anchor == end ? text_.Size() : anchor;
-    position_ = position == end ? text_.Size() : position;
+    // A cursor at the end goes on with it, as the user typing there would;
+    // one in the last line stays on a character's start even if separators
+    // before it became line breaks.
+    auto keep = [&](std::size_t at) {
+        if (at >= end)
+            return text_.Size();
+        return at == 0 ? at : NextCharacter(text_.All(), PreviousCharacter(text_.All(), at));
+    };
+    anchor_ = keep(anchor);
+    position_ = keep(position);
     bar->setValue(atEnd ? bar->maximum() : shown);
 }
 

@@ -4,7 +4,7 @@
 //
 //   audio_bench synth OUT [options]     write a recording (and OUT.frames)
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
-//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...]
+//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P]
 //   audio_bench noise SECONDS [--rate HZ]
 #include "qire/audio/recording_reader.h"
 #include "qire/synth/frame_score.h"
@@ -170,7 +170,7 @@ morse::DecoderSettings DecoderFrom(const Args& args)
     if (args.Has("wpm"))
         settings.Wpm = args.Number("wpm", 0);
     if (args.Has("bar"))
-        settings.ConfidenceBar = settings.FrameConfidenceBar = args.Number("bar", 0.995);
+        settings.ConfidenceBar = settings.FrameConfidenceBar = args.Number("bar", settings.FrameConfidenceBar);
     return settings;
 }
 
@@ -251,7 +251,7 @@ int Sweep(const Args& args)
         synth::BeaconSynth beacon(pass.Text, tone);
         synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16);
         if (ours)
-            p.ours = synth::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, pass.Frames);
+            p.ours = synth::ScoreText(DecodeFile(path, DecoderFrom(args)).text, pass.Frames);
         if (theirs) {
             p.theirs = synth::ScoreText(MultimonText(path, work), pass.Frames);
             p.theirsRun = true;

@@ -217,6 +217,13 @@ TEST_F(PasteTest, MouseAndKeysFindTheTextOnScreen)
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(margin + 1, rowY(1)));
     EXPECT_EQ(PasteBox().CursorLine(), 1u);
     EXPECT_EQ(PasteBox().CursorColumn(), 0u);
+    // Up to a shorter line and back down keeps the column started from.
+    QTest::keyClick(&PasteBox(), Qt::Key_End);
+    QTest::keyClick(&PasteBox(), Qt::Key_Up);
+    EXPECT_EQ(PasteBox().CursorColumn(), 10u);
+    QTest::keyClick(&PasteBox(), Qt::Key_Down);
+    EXPECT_EQ(PasteBox().CursorLine(), 1u);
+    EXPECT_EQ(PasteBox().CursorColumn(), 11u);
 
     const int onBeta = margin + metrics.horizontalAdvance(QStringLiteral("alpha be"));
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(onBeta, rowY(0)));

@@ -712,20 +712,21 @@ bool PasteBox::event(QEvent* event)
 void PasteBox::keyPressEvent(QKeyEvent* event)
 {
     const std::string_view text = text_.All();
+    // Up, Down and the page keys keep the column they started from; any
+    // other key of the box forgets it.
+    const int goal = goalX_;
+    goalX_ = -1;
     auto moveRows = [&](int rows, bool keep) {
-        const Row now = RowAt(RowOfPosition(position_));
-        if (goalX_ < 0)
-            goalX_ = XOf(now, position_);
+        const int x = goal >= 0 ? goal : XOf(RowAt(RowOfPosition(position_)), position_);
         const auto row = static_cast<long long>(RowOfPosition(position_)) + rows;
         const auto last = static_cast<long long>(rows_.RowCount()) - 1;
-        const int goal = goalX_;
         if (row < 0)
             MoveCursor(0, keep);
         else if (row > last)
             MoveCursor(text_.Size(), keep);
         else
-            MoveCursor(PositionAtX(RowAt(static_cast<std::size_t>(row)), goal), keep);
-        goalX_ = goal;
+            MoveCursor(PositionAtX(RowAt(static_cast<std::size_t>(row)), x), keep);
+        goalX_ = x;
     };
     auto rowStart = [&] { return RowAt(RowOfPosition(position_)).from; };
     auto rowEnd = [&] {
@@ -793,16 +794,11 @@ void PasteBox::keyPressEvent(QKeyEvent* event)
     } else if (IsEditingKey(event)) {
         InsertAtCursor(BoxBytes(event->text()), true);
     } else {
+        goalX_ = goal;  // not the box's key: the cursor did not move
         event->ignore();
         return;
     }
     event->accept();
-    const bool vertical = event->matches(K::MoveToNextLine) || event->matches(K::SelectNextLine) ||
-                          event->matches(K::MoveToPreviousLine) || event->matches(K::SelectPreviousLine) ||
-                          event->matches(K::MoveToNextPage) || event->matches(K::SelectNextPage) ||
-                          event->matches(K::MoveToPreviousPage) || event->matches(K::SelectPreviousPage);
-    if (!vertical)
-        goalX_ = -1;
 }
 
 void PasteBox::inputMethodEvent(QInputMethodEvent* event)

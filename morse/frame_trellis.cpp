@@ -23,6 +23,7 @@ constexpr double FieldDuty = 0.42;           // share of key-down slots in the f
 constexpr double MaxLevelRise = 12.0;        // the level may rise this much above the marker's (fading)
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
+constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
 constexpr int UnseenSlots = 26;              // the longest digit and a word gap
 constexpr double PhaseSlip = 0.02;           // chance that a slot's carrier phase is not its neighbours'
 constexpr double MaxSlotSnr = 1000.0;         // no slot is trusted beyond 30 dB (energy over noise)
@@ -32,7 +33,7 @@ struct Sign {
     int Length;                              // slots from first key-down to last
     std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
     std::vector<bool> Slots;                 // key-down pattern
-    bool Unknown = false;                    // any keying: each slot either way
+    bool Unknown = false;                    // any keying a sign of this length can have
 };
 
 // The sixteen hexadecimal digits, then "unknown" signs of a few lengths:
@@ -54,11 +55,39 @@ const std::vector<Sign>& FieldSigns()
             s.Runs = KeyDownRuns(slots);
             s.Slots = slots;
         }
-        for (int length : {7, 11, 15, 19})
+        for (int length : {7, 11, 15, LongestUnknown})
             out.push_back(Sign{'?', length, {}, {}, true});
         return out;
     }();
     return signs;
+}
+
+// An unknown sign is scored over the keyings a sign of its length can have
+// (elements of one or three slots, one key-up slot between them), each as
+// likely as any slot pattern of that length, not over any pattern at all:
+// with gaps of three or seven slots allowed inside it, one unknown sign
+// could swallow a whole field, and the fields after it be read one place on,
+// ending in the next marker's "DE" (valid digits) at little cost.
+// `likely(j)` is the key-down likelihood ratio of slot j from the sign's
+// start (not its logarithm: no exp or log inside the sum); sums[n] is then
+// the likelihood of an unknown sign of n slots over that of all key-up.
+using KeyingSums = std::array<double, LongestUnknown + 1>;
+
+template <typename Likely>
+void SumKeyings(Likely likely, KeyingSums& sums)
+{
+    // ends[j]: the keyings of slots [0, j) whose last element ends at j - 1.
+    KeyingSums& ends = sums;
+    ends[0] = 0.0;
+    for (int j = 1; j <= LongestUnknown; ++j) {
+        const double dot = likely(j - 1);
+        // A dot or a dash ends here, after the key-up slot that follows an
+        // earlier element (or at the start).
+        double v = (j == 1 ? 1.0 : j >= 3 ? ends[static_cast<std::size_t>(j - 2)] : 0.0) * dot;
+        if (j == 3 || j >= 5)
+            v += (j == 3 ? 1.0 : ends[static_cast<std::size_t>(j - 4)]) * likely(j - 3) * likely(j - 2) * dot;
+        ends[static_cast<std::size_t>(j)] = v;
+    }
 }
 
 // No unknown sign in the last field: with nothing after it but the end,
@@ -286,7 +315,6 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         // the slots after the frame (either state).
         std::vector<double> sums(Offsets * width, 0.0);
         std::vector<double> tail(Offsets * width, 0.0);
-        std::vector<double> eitherSums(Offsets * width, 0.0);
         std::vector<double> dashLlr(Offsets * width, 0.0);
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             if (wholeDashes)
@@ -297,12 +325,33 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                     sums[at(o, k)] + (k < seen ? KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]) : 0.0);
             for (int k = K - 1; k >= 0; --k)
                 tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
+        }
+        // Unknown signs of each length at every slot and offset. Each slot
+        // weighs in with its likelihood ratio bounded to e^±30: beyond that
+        // a slot is certain either way, and nineteen of them stay within
+        // the range of a double.
+        const std::size_t unknowns = signs.size() - HexCount;
+        std::vector<double> unknownScore(Offsets * width * unknowns, NegInf);
+        std::vector<double> likely(width);
+        for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             for (int k = 0; k < K; ++k)
-                eitherSums[at(o, k + 1)] = eitherSums[at(o, k)] + (tail[at(o, k)] - tail[at(o, k + 1)]);
+                likely[static_cast<std::size_t>(k)] = std::exp(std::clamp(sums[at(o, k + 1)] - sums[at(o, k)], -30.0, 30.0));
+            likely[static_cast<std::size_t>(K)] = 1.0;
+            KeyingSums keyings;
+            for (int k = 0; k < K; ++k) {
+                SumKeyings([&](int j) { return likely[static_cast<std::size_t>(std::min(k + j, K))]; }, keyings);
+                for (std::size_t c = 0; c < unknowns; ++c) {
+                    const int length = signs[HexCount + c].Length;
+                    if (k + length <= K)
+                        unknownScore[at(o, k) * unknowns + c] =
+                            std::log(keyings[static_cast<std::size_t>(length)]) - length * 0.6931471805599453;
+                }
+            }
         }
         auto score = [&](const Sign& s, int k, int o) {
             if (s.Unknown)
-                return UnknownPrior + eitherSums[at(o, k + s.Length)] - eitherSums[at(o, k)];
+                return UnknownPrior +
+                       unknownScore[at(o, k) * unknowns + static_cast<std::size_t>(&s - signs.data()) - HexCount];
             double v = 0.0;
             // A dash scores half whole, half slot by slot: a carrier that turns
             // within the dash (a pitch excursion) then costs only half, and a

@@ -291,6 +291,33 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
 }
 
+// A frame followed at once by the next marker, with a short field ("EE")
+// early on: an unreadable sign standing for that field and the next digit
+// would let the rest be read one field on, ending in the next marker's "DE"
+// (valid digits). No sign has gaps of three or seven slots inside it, so
+// that reading must not cost the frame its confidence.
+TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
+{
+    const std::vector<qire::synth::FrameBytes> frames = {
+        {0xFE, 0x65, 0xE5, 0x3D, 0xB9, 0x6C, 0x87, 0xFC, 0xF2, 0x6A, 0x2E},
+        {0xA7, 0xEE, 0xD1, 0xC4, 0x36, 0xC6, 0xB4, 0xEF, 0xA3, 0x35, 0xCC},
+        {0x88, 0x39, 0xCB, 0x8C, 0x74, 0xD4, 0x0E, 0x84, 0x26, 0xD8, 0xEB},
+    };
+    const std::string text = qire::synth::FrameText(frames[0]) + "\nHI HI\n" + qire::synth::FrameText(frames[1]) +
+                             "\n" + qire::synth::FrameText(frames[2]) + " HI HI\n";
+    ToneSettings tone;
+    tone.Wpm = 32;
+    tone.SnrDb = 4;
+    tone.Seed = 2;
+    qire::synth::BeaconSynth beacon(text, tone);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    Feed(beacon, tone.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    const auto score = qire::synth::ScoreText(TextOf(signs), frames);
+    EXPECT_EQ(score.Whole, 3) << TextOf(signs);
+}
+
 // A dash whose middle slot does not add up with the rest: the carrier's
 // phase turns half a cycle there (as a burst of noise or a fast pitch
 // excursion can make it). Slot by slot it is still key-down, so the digit

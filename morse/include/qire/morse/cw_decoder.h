@@ -48,8 +48,9 @@ struct DecoderSettings {
     double ConfidenceBar = 0.95;    // below: the sign is written "?"
     // The fields of a frame are shown only as far as the product of their
     // confidences stays above this: the least sure signs become "?" first.
-    // The product is close to the frame's real chance of being right, so
-    // frames shown whole are wrong well under 1 % of the time at any SNR.
+    // The product is close to the frame's real chance of being right; at
+    // this bar fewer than 1 % of the frames at any SNR come out whole but
+    // wrong (bench/audio measures it).
     double FrameConfidenceBar = 0.98;
 };
 

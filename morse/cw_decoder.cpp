@@ -24,6 +24,7 @@ constexpr int WordQuietSlots = 5;               // ... after a word between fram
 constexpr int FieldCount = 11;
 constexpr int MinFrameSlots = FieldCount * 12;  // eleven "EE" fields
 constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
+constexpr int MinTextBeforeSlots = 8;           // room for a word before a marker
 }  // namespace
 
 CwDecoder::CwDecoder(const DecoderSettings& settings)
@@ -93,7 +94,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
         const double lookAhead = (markerSlots + 2.0) * search.MaxSlot;
         double to = searchFrom_ + ChunkSamples;
         if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
-            DecodeText(out, MaxTextSlots);
+            DecodeText(out, MaxTextSlots, true);
         if (to + lookAhead > end) {
             if (!finishing) {
                 if (look)
@@ -109,11 +110,34 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
         }
         pending_ = FindMarker(history_, marker_, search, searchFrom_, to);
         scan_ = FieldScan{};
-        if (!pending_)
+        if (!pending_) {
             searchFrom_ = to;
-        else if (text_)
-            DecodeText(out, static_cast<int>(std::floor((pending_->Start - text_->Start) / text_->Slot)) - 3);
+            continue;
+        }
+        // The words before the marker, now that their extent is known: the
+        // text after the last frame, or, when none is pending, what was sent
+        // since the last decoded audio (the call before the first frame),
+        // on the marker's clock.
+        if (!text_)
+            TextBefore(*pending_);
+        if (text_)
+            DecodeText(out, std::min(LongestText, static_cast<int>(std::floor((pending_->Start - text_->Start) / text_->Slot)) - 3));
     }
+}
+
+void CwDecoder::TextBefore(const MarkerFit& fit)
+{
+    const double from = std::max(coveredTo_, static_cast<double>(history_.Oldest()));
+    const int slots = std::min(LongestText, static_cast<int>(std::floor((fit.Start - from) / fit.Slot)));
+    if (slots < MinTextBeforeSlots)
+        return;
+    const double signal = std::max(fit.Signal, 0.5);
+    text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot)};
+}
+
+double CwDecoder::SnrDb(double signal, double slot)
+{
+    return 10.0 * std::log10(std::max(signal, 1e-6) / (SnrBandwidthHz * slot / Rate));
 }
 
 // A look at the newest audio, the front end's look-ahead included (mixed
@@ -297,7 +321,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std:
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
     const double signal = fields.Complete ? fields.Signal : fit.Signal;
-    const double snrDb = 10.0 * std::log10(std::max(signal, 1e-6) / (SnrBandwidthHz * slot / Rate));
+    const double snrDb = SnrDb(signal, slot);
     status_.Wpm = 1.2 * Rate / slot;
     status_.SnrDb = snrDb;
 
@@ -350,6 +374,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std:
     // its fields on, so that a real marker inside them is not skipped.
     const bool believable = fields.Complete && 2 * sure >= FieldDigits;
     lastFrameEnd_ = believable ? fields.End : fieldStart;
+    coveredTo_ = std::max(coveredTo_, fields.Complete ? fields.End : fieldStart);
     if (believable)
         text_ = TextAfterFrame{fields.End, fields.Slot, fit.Noise, std::max(fields.Signal, 0.5), snrDb};
     if (text_)
@@ -357,11 +382,27 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std:
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
 }
 
-void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots)
+void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeWordsOnly)
 {
     const TextAfterFrame text = *text_;
     text_.reset();
-    const std::vector<TextSign> signs = DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots);
+    coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
+    std::vector<TextSign> signs = DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots);
+    // With its end not known yet, the text is given out up to its last word
+    // seen whole (a word gap after it): the rest may run on past the window,
+    // and is decoded with what follows.
+    bool runsOn = false;
+    if (wholeWordsOnly) {
+        const double windowEnd = text.Start + slots * text.Slot;
+        std::size_t take = 0;
+        for (std::size_t i = 0; i < signs.size(); ++i)
+            if (signs[i].Letter && (i + 1 == signs.size() || signs[i + 1].Letter == 0) &&
+                signs[i].End + WordQuietSlots * text.Slot <= windowEnd + 1e-9)
+                take = i + 1;
+        runsOn = take > 0 && take < signs.size();
+        if (runsOn)
+            signs.resize(take);
+    }
     // A squelch on the decoder's own confidence: text mostly unsure is noise.
     int letters = 0, sure = 0;
     for (const TextSign& s : signs)
@@ -383,7 +424,16 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots)
             Emit(out, s.Confidence >= settings_.ConfidenceBar ? std::string(1, s.Letter) : std::string("?"), s.Start,
                  s.End, text.Slot, text.SnrDb, s.Confidence);
     }
-    Emit(out, "\n", signs.back().End, signs.back().End, text.Slot, text.SnrDb, 1.0);
+    if (!runsOn) {
+        Emit(out, "\n", signs.back().End, signs.back().End, text.Slot, text.SnrDb, 1.0);
+        return;
+    }
+    TextAfterFrame rest = text;
+    rest.Written = true;
+    rest.Held = rest.Heard = false;
+    rest.LastEnd = signs.back().End;
+    rest.Start = rest.Scanned = rest.LastEnd + 7.0 * text.Slot;
+    text_ = rest;
 }
 
 }  // namespace qire::morse

@@ -48,7 +48,7 @@ std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double star
                                      double signal, int slots, int unseen)
 {
     std::vector<TextSign> text;
-    const int seen = std::min(slots, MaxTextSlots);
+    const int seen = std::min(slots, LongestText);
     const int K = seen + std::max(unseen, 0);
     if (seen < 4 || noise <= 0.0 || signal <= 0.0)
         return text;

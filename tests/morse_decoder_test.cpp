@@ -141,22 +141,53 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     EXPECT_EQ(signs.front().PitchHz, 1000.0);
 }
 
-// The words between frames are decoded over the whole alphabet and come
-// out on their own line, so the frame lines stay whole.
-TEST(DecoderText, WordsBetweenFramesOnTheirOwnLine)
+struct WordsCase {
+    const char* name;
+    const char* sent;
+    const char* decoded;
+};
+
+class DecodesWords : public ::testing::TestWithParam<WordsCase> {};
+
+// The words around frames are decoded over the whole alphabet and come out
+// on lines of their own, so the frame lines stay whole. The recording starts
+// with noise, so the first words do not start with it.
+TEST_P(DecodesWords, AroundFramesOnLinesOfTheirOwn)
 {
-    const std::string sent = "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 DIGI ON HI HI\n"
-                             "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n";
     ToneSettings tone;
     tone.SnrDb = 0;
-    qire::synth::BeaconSynth beacon(sent, tone);
+    tone.LeadSeconds = 8;
+    qire::synth::BeaconSynth beacon(GetParam().sent, tone);
     CwDecoder decoder;
     std::vector<DecodedSign> signs;
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    EXPECT_EQ(TextOf(signs), "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\nDIGI ON HI HI\n"
-                             "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n");
+    EXPECT_EQ(TextOf(signs), GetParam().decoded);
+    ASSERT_FALSE(signs.empty());
+    EXPECT_NEAR(signs.front().StartSeconds, tone.LeadSeconds, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DecodesWords,
+    ::testing::Values(
+        WordsCase{"AfterFrames",
+                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 DIGI ON HI HI\n"
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n",
+                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\nDIGI ON HI HI\n"
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n"},
+        // The call that opens a pass, and a call between frames longer than
+        // the words after a frame usually are: each whole, on the line
+        // before the frame it precedes.
+        WordsCase{"CallsBeforeFrames",
+                  "VVV VVV\nCQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 HI HI\n"
+                  "CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n",
+                  "VVV VVV CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\n"
+                  "HI HI CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The text does not depend on how the samples are cut into blocks.
 TEST(DecoderBlocks, SameTextWhateverTheBlockSize)

@@ -83,7 +83,9 @@ private:
     void EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,
               double confidence);
-    void DecodeText(std::vector<DecodedSign>& out, int slots);
+    void DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeWordsOnly = false);
+    void TextBefore(const MarkerFit& fit);
+    static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
     DecoderSettings settings_;
@@ -104,7 +106,9 @@ private:
     int SlotsIn() const;
     void ScanFields(FieldScan& scan, int slots) const;
     double lastFrameEnd_ = 0.0;
-    // The text after the last frame, decoded once its extent is known (the
+    double coveredTo_ = 0.0;  // audio given out as frames or text up to here
+    // The text after the last frame (or, with no frame before it, the text
+    // before the marker just found), decoded once its extent is known (the
     // next marker found, or enough slots searched without one).
     struct TextAfterFrame {
         double Start, Slot, Noise, Signal, SnrDb;

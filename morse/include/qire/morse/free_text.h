@@ -1,5 +1,6 @@
 // Decodes the text the beacon sends between frames ("HI HI", "DIGI ON",
-// a call) on the clock of the frame before it: a Viterbi search over the
+// a call) on the clock of the frame before it, or of the marker after it
+// when no frame came before (the call that opens a pass): a Viterbi search over the
 // whole Morse alphabet, letter and word gaps and idle slots, with each
 // sign's confidence from a backward pass. Noise decodes to idle slots, so
 // nothing is written for it.
@@ -13,6 +14,9 @@ namespace qire::morse {
 
 // Beacon words after a frame fit in this many dot slots ("DIGI OFF HI HI").
 inline constexpr int MaxTextSlots = 160;
+// Text whose extent is known (up to the next marker) is decoded in one
+// search of at most this many slots: a minute at 22 WPM.
+inline constexpr int LongestText = 1100;
 
 struct TextSign {
     char Letter = 0;        // 0 for a word gap
@@ -21,9 +25,10 @@ struct TextSign {
     double End = 0.0;
 };
 
-// `start` is where the first slot after the frame starts; `slots` how many
-// slots the text may take (up to the next marker); `noise` and `signal` as
-// measured on the frame. `unseen` more slots after those may be taken by
+// `start` is where the text's first slot starts (after the frame, or a
+// whole number of slots before the marker); `slots` how many slots the text
+// may take (up to the next marker); `noise` and `signal` as measured on the
+// frame or the marker. `unseen` more slots after those may be taken by
 // signs without scoring anything there (the audio is not in yet), so a sign
 // cut off at the end is read as the start of a longer one, not as a word
 // end.

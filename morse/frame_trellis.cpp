@@ -404,7 +404,10 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             return result;
         // Asked whether the frame is complete: the best reading must end
         // (its last sign, then the word gap) within the seen slots.
-        if (quietAfter > 0 && pass == 0) {
+        // The second pass is held to it too: when its reading runs on into
+        // the slots not heard yet, the first pass took short signs for the
+        // last fields, and the frame is not complete after all.
+        if (quietAfter > 0) {
             double top = NegInf;
             int last = K;
             for (int k = 0; k <= K; ++k)
@@ -414,7 +417,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                         last = k;
                     }
             if (last >= K || last - GapAfter(FieldDigits - 1) + quietAfter > seen)
-                return result;
+                return FieldsDecode{};
         }
 
         // Backward pass, with each digit's best score for every letter.

@@ -16,7 +16,6 @@ constexpr double Rate = ToneFrontEnd::BasebandRate;
 constexpr double ChunkSamples = 2.0 * Rate;     // markers are searched 2 s at a time
 constexpr double FilterDelay = 8.0;             // decimator group delay, baseband samples
 constexpr double SnrBandwidthHz = 2500.0;
-constexpr double MaxDriftForWholeDashes = 4.0;  // Hz/s
 constexpr std::string_view MarkerText = "DE QX0TLM QIRE";
 constexpr double LookSeconds = 0.1;             // early looks at the newest audio, this far apart
 constexpr int FrameQuietSlots = 5;              // key-up slots after a frame's last sign before it is given out
@@ -306,14 +305,7 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
 {
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
-    // How fast the tone moved over the frame: the tracker's residual error
-    // grows with it, and with it the carrier's turn within a dash.
-    const double span = std::min(slots, MaxFieldSlots) * slot;
-    const double driftHzPerS =
-        span > 0.0 ? std::abs(history_.PitchAt(fieldStart + span) - history_.PitchAt(fit.Start)) / ((fieldStart + span - fit.Start) / Rate)
-                   : 0.0;
-    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots,
-                        driftHzPerS < MaxDriftForWholeDashes, quietAfter);
+    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter);
 }
 
 void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out)

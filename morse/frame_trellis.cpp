@@ -1,6 +1,7 @@
 // Forward and backward Viterbi passes over (digit, slot, timing offset).
 #include "qire/morse/frame_trellis.h"
 
+#include "qire/morse/carrier_reference.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/slot_likelihood.h"
 
@@ -25,14 +26,18 @@ constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no 
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
 constexpr int UnseenSlots = 26;              // the longest digit and a word gap
-constexpr double PhaseSlip = 0.02;           // chance that a slot's carrier phase is not its neighbours'
+constexpr double PhaseHeld = 0.97;           // chance that a slot's carrier phase is its neighbours'
+// Below the first, the neighbours' phases disagree too much for a reference
+// (the tone wandered from the pitch tracked); above the second it is trusted
+// at PhaseHeld; in between, less and less.
+constexpr double LeastCoherence = 0.4;
+constexpr double FullCoherence = 0.7;
 constexpr double MaxSlotSnr = 1000.0;         // no slot is trusted beyond 30 dB (energy over noise)
 
 struct Sign {
     char Letter;
     int Length;                              // slots from first key-down to last
     std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
-    std::vector<bool> Slots;                 // key-down pattern
     bool Unknown = false;                    // any keying a sign of this length can have
 };
 
@@ -53,10 +58,9 @@ const std::vector<Sign>& FieldSigns()
             const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
             s.Length = static_cast<int>(slots.size());
             s.Runs = KeyDownRuns(slots);
-            s.Slots = slots;
         }
         for (int length : {7, 11, 15, LongestUnknown})
-            out.push_back(Sign{'?', length, {}, {}, true});
+            out.push_back(Sign{'?', length, {}, true});
         return out;
     }();
     return signs;
@@ -100,59 +104,10 @@ int GapAfter(int digit)
     return digit % 2 == 0 ? 3 : 7;
 }
 
-// A digit against the hexadecimal signs of its own length, which differ
-// from it in a slot or two (5 and B, 5 and F, 6 and C in one: a dash's
-// middle against the gap between two dots). The trellis weighs such a slot
-// partly through the whole-dash integration, which takes the carrier's turn
-// per slot from the whole frame: where the carrier turned otherwise within
-// this dash, or noise cancelled its middle, that integration is sure of the
-// wrong reading (mostly a dash read as two dots). Here a slot between two
-// key-down slots is judged coherently against their phase, which follows the
-// carrier where it is (with a small chance that the phase did not hold: then
-// as a slot alone); other slots one by one. `z(i)` is the complex sum of the
-// digit's slot i in units of the noise's RMS, `u(i)` its energy over the
-// noise, `level(i)` the key-down energy there.
-struct OwnLengthCheck {
-    std::size_t Best = 0;  // the most likely of these signs
-    double Others = 0.0;   // the others' likelihoods over the best's, summed
-};
-
-template <typename Z, typename U, typename Level>
-OwnLengthCheck CheckOwnLength(const std::vector<Sign>& signs, std::size_t choice, Z z, U u, Level level)
-{
-    const Sign& mine = signs[choice];
-    std::array<double, HexCount> rel{};  // log-likelihood over the trellis's choice
-    OwnLengthCheck check{choice, 0.0};
-    for (std::size_t c = 0; c < HexCount; ++c) {
-        const Sign& alt = signs[c];
-        rel[c] = NegInf;
-        if (alt.Length != mine.Length)
-            continue;
-        rel[c] = 0.0;
-        for (int i = 0; i < mine.Length; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            if (alt.Slots[at] == mine.Slots[at])
-                continue;
-            double llr = KeyDownLlr(u(i), level(i));
-            if (i > 0 && i + 1 < mine.Length && mine.Slots[at - 1] && mine.Slots[at + 1] && alt.Slots[at - 1] &&
-                alt.Slots[at + 1])
-                llr = LogAddExp(std::log1p(-PhaseSlip) + CoherentKeyDownLlr(z(i), z(i - 1) + z(i + 1), level(i)),
-                                std::log(PhaseSlip) + llr);
-            rel[c] += alt.Slots[at] ? llr : -llr;
-        }
-        if (rel[c] > rel[check.Best])
-            check.Best = c;
-    }
-    for (std::size_t c = 0; c < HexCount; ++c)
-        if (c != check.Best && rel[c] != NegInf)
-            check.Others += std::exp(std::min(50.0, rel[c] - rel[check.Best]));
-    return check;
-}
-
 }  // namespace
 
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, bool allowWholeDashes, int quietAfter)
+                          double signal, int slots, int quietAfter)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
     FieldsDecode result;
@@ -174,11 +129,9 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
 
-    // Slot energies over noise at every timing offset.
-    // The complex sum of each slot is kept too: in the second pass a dash is
-    // integrated whole, its three slots added with the carrier's phase step
-    // between slots (the residual frequency) measured on the first pass's
-    // dashes; that beats three separate slots.
+    // Slot energies over noise at every timing offset, and the complex sums
+    // they come from: the second pass judges each slot against the carrier's
+    // phase around it.
     std::vector<double> u(Offsets * width, 0.0);
     std::vector<std::complex<double>> sum(Offsets * width);
     auto measure = [&] {
@@ -189,11 +142,8 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             }
     };
     measure();
-    std::vector<double> dashU(Offsets * width, 0.0);    // whole-dash energy over 3 slots of noise
-    std::vector<double> dashLevel(static_cast<std::size_t>(K), 0.0);
-    std::vector<char> dashAt(static_cast<std::size_t>(K), 0);  // first-pass dashes start here
-    bool wholeDashes = false;
-    double noiseScale = 1.0;  // the second pass's correction of `noise`
+    CarrierReference carrier;  // the second pass's, from the first pass's key-down slots
+    double rms = 0.0;          // the noise's RMS per slot, for the complex sums (second pass)
 
     // The signal level follows fading: the mean energy around each slot,
     // kept within 10 dB of the marker's level.
@@ -263,7 +213,6 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 }
             const double cleanest = downCount > 0 ? downEnergy / downCount / MaxSlotSnr : 0.0;
             const double scale = std::max(quietCount > 40 ? quiet / quietCount : 1.0, cleanest);
-            noiseScale = scale;
             for (double& v : u)
                 v /= scale;
             for (int k = 0; k < seen; ++k) {
@@ -277,36 +226,13 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 if (n >= 6)
                     level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, MaxLevelRise * floorLevel);
             }
-            // Carrier phase step per slot, from the first pass's dashes.
-            std::complex<double> step{};
-            for (int k = 0; k + 2 < seen; ++k)
-                if (dashAt[static_cast<std::size_t>(k)])
-                    for (int i = 0; i < 2; ++i)
-                        step += sum[at(0, k + i + 1)] * std::conj(sum[at(0, k + i)]);
-            const std::complex<double> turn = std::abs(step) > 0.0 ? std::conj(step) / std::abs(step) : 1.0;
-            for (int o = -MaxOffset; o <= MaxOffset; ++o)
-                for (int k = 0; k + 2 < seen; ++k)
-                    dashU[at(o, k)] =
-                        std::norm(sum[at(o, k)] + turn * (sum[at(o, k + 1)] + turn * sum[at(o, k + 2)])) / (3.0 * noise * scale);
-            // Whole-dash level: three slots' level nearby (which follows fading)
-            // times how coherent the first pass's dashes were over the frame.
-            double coherent = 0.0, expected = 0.0;
-            int dashes = 0;
-            for (int k = 0; k + 2 < seen; ++k)
-                if (dashAt[static_cast<std::size_t>(k)]) {
-                    coherent += dashU[at(0, k)] - 1.0;
-                    expected += level[static_cast<std::size_t>(k)] + level[static_cast<std::size_t>(k + 1)] +
-                                level[static_cast<std::size_t>(k + 2)];
-                    ++dashes;
-                }
-            if (allowWholeDashes && dashes >= 6 && expected > 0.0) {
-                wholeDashes = true;
-                const double coherence = std::clamp(coherent / expected, 0.3, 1.2);
-                for (int k = 0; k + 2 < K; ++k) {
-                    const auto i = static_cast<std::size_t>(k);
-                    dashLevel[i] = std::max(0.5, coherence * (level[i] + level[i + 1] + level[i + 2]));
-                }
-            }
+            // The carrier's phase from the first reading's key-down slots.
+            rms = std::sqrt(noise * scale);
+            std::vector<std::complex<double>> down(static_cast<std::size_t>(seen));
+            for (int k = 0; k < seen; ++k)
+                if (keyDown[static_cast<std::size_t>(k)] == 1)
+                    down[static_cast<std::size_t>(k)] = sum[at(offsetAt[static_cast<std::size_t>(k)], k)] / rms;
+            carrier = EstimateCarrier(history, fieldStart, slot, down);
             firstPass = result;
             result = FieldsDecode{};
             std::fill(keyDown.begin(), keyDown.end(), 0);
@@ -315,14 +241,28 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
         // the slots after the frame (either state).
         std::vector<double> sums(Offsets * width, 0.0);
         std::vector<double> tail(Offsets * width, 0.0);
-        std::vector<double> dashLlr(Offsets * width, 0.0);
+        // The first pass weighs each slot by its energy alone. The second
+        // also judges it against the carrier's phase around it, with a small
+        // chance that the phase did not hold there (a pitch excursion): then
+        // by its energy again. Where the slots around disagree among
+        // themselves, their phase is no reference, and the energy alone counts.
+        auto slotLlr = [&](int o, int k) {
+            const auto i = static_cast<std::size_t>(k);
+            const double alone = KeyDownLlr(u[at(o, k)], level[i]);
+            if (pass == 0)
+                return alone;
+            const double held =
+                PhaseHeld *
+                std::clamp((carrier.Coherence[i] - LeastCoherence) / (FullCoherence - LeastCoherence), 0.0, 1.0);
+            if (held <= 0.0)
+                return alone;
+            const double coherent =
+                ReferencedKeyDownLlr(sum[at(o, k)] * carrier.Spin[i] / rms, carrier.Reference[i], level[i]);
+            return LogAddExp(std::log(held) + coherent, std::log1p(-held) + alone);
+        };
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
-            if (wholeDashes)
-                for (int k = 0; k + 2 < seen; ++k)
-                    dashLlr[at(o, k)] = KeyDownLlr(dashU[at(o, k)], dashLevel[static_cast<std::size_t>(k)]);
             for (int k = 0; k < K; ++k)
-                sums[at(o, k + 1)] =
-                    sums[at(o, k)] + (k < seen ? KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]) : 0.0);
+                sums[at(o, k + 1)] = sums[at(o, k)] + (k < seen ? slotLlr(o, k) : 0.0);
             for (int k = K - 1; k >= 0; --k)
                 tail[at(o, k)] = tail[at(o, k + 1)] + EitherLlr(sums[at(o, k + 1)] - sums[at(o, k)]);
         }
@@ -353,13 +293,8 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 return UnknownPrior +
                        unknownScore[at(o, k) * unknowns + static_cast<std::size_t>(&s - signs.data()) - HexCount];
             double v = 0.0;
-            // A dash scores half whole, half slot by slot: a carrier that turns
-            // within the dash (a pitch excursion) then costs only half, and a
-            // dot, key-up, dot taken for a dash is still seen in its middle slot.
-            for (const auto& [first, length] : s.Runs) {
-                const double slots = sums[at(o, k + first + length)] - sums[at(o, k + first)];
-                v += wholeDashes && length == 3 ? 0.5 * (dashLlr[at(o, k + first)] + slots) : slots;
-            }
+            for (const auto& [first, length] : s.Runs)
+                v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
             return v;
         };
 
@@ -493,28 +428,7 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             for (std::size_t c = 0; c < signs.size(); ++c)
                 if (c != choice && scores[c] != NegInf)
                     others += std::exp(std::min(50.0, scores[c] - scores[choice]));
-            double confidence = 1.0 / (1.0 + others);
-            if (!signs[choice].Unknown && k + signs[choice].Length <= seen) {
-                const double rms = std::sqrt(noise * noiseScale);
-                const OwnLengthCheck check = CheckOwnLength(
-                    signs, choice, [&](int i) { return sum[at(o, k + i)] / rms; },
-                    [&](int i) { return u[at(o, k + i)]; },
-                    [&](int i) { return level[static_cast<std::size_t>(k + i)]; });
-                if (check.Best == choice) {
-                    confidence = std::min(confidence, 1.0 / (1.0 + check.Others));
-                } else {
-                    // Another sign of this length reads better slot by slot:
-                    // take it. Signs of other lengths keep their odds against
-                    // the trellis's choice (no better against this one).
-                    double otherLengths = 0.0;
-                    for (std::size_t c = 0; c < signs.size(); ++c)
-                        if (signs[c].Length != signs[choice].Length || signs[c].Unknown)
-                            if (scores[c] != NegInf)
-                                otherLengths += std::exp(std::min(50.0, scores[c] - scores[choice]));
-                    confidence = 1.0 / (1.0 + check.Others + otherLengths);
-                    choice = check.Best;
-                }
-            }
+            const double confidence = 1.0 / (1.0 + others);
             const Sign& s = signs[choice];
             FieldDigit digit;
             digit.Letter = s.Letter;
@@ -530,8 +444,6 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             else if (pass == 0 && k + s.Length <= seen)
                 clock.emplace_back(k, o);
             for (const auto& [first, length] : s.Runs) {
-                if (pass == 0 && length == 3 && k + first + 2 < seen)
-                    dashAt[static_cast<std::size_t>(k + first)] = 1;
                 for (int j = 0; j < length && k + first + j < seen; ++j) {
                     const auto i = static_cast<std::size_t>(k + first + j);
                     onSignal += level[i];

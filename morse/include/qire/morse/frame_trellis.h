@@ -4,7 +4,10 @@
 // and a word gap after it, exactly eleven fields. Each sign's timing may slip
 // by an eighth of a dot against the marker's clock. A second, backward pass
 // gives every sign the best score of each alternative letter, hence its
-// confidence.
+// confidence. The search runs twice: the second reading takes noise, level
+// and clock from the first, and judges each slot against the carrier's
+// phase in the first reading's key-down slots around it, not by its energy
+// alone.
 #pragma once
 
 #include "qire/morse/envelope_history.h"
@@ -35,15 +38,13 @@ struct FieldsDecode {
 // `fieldStart` is where the first field's slot 0 starts, `slot` the dot
 // length, `noise` the mean key-up slot energy and `signal` the key-down
 // energy over it, as measured on the marker. `slots` limits the search to
-// the slots that are in the history. `wholeDashes` lets the second pass
-// integrate dashes whole (the carrier's phase must hold over a dash: not
-// while the tone drifts fast).
+// the slots that are in the history.
 // `quietAfter` > 0 asks whether the frame is already complete: the slots
 // after the given ones are then unknown (a sign may run into them, scoring
 // nothing there), and the result is Complete only when the best reading's
 // last sign ends at least `quietAfter` slots before the end of the given
 // ones (on the marker's clock).
 FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, bool wholeDashes = true, int quietAfter = 0);
+                          double signal, int slots, int quietAfter = 0);
 
 }  // namespace qire::morse

@@ -1,6 +1,6 @@
 // Soft decisions for one dot slot: the log-likelihood ratio of "key down"
 // against "key up" for a slot energy, non-coherent (unknown carrier phase),
-// or coherent against a known phase.
+// or against the phase of the slots around it.
 #pragma once
 
 #include <algorithm>
@@ -34,16 +34,16 @@ inline double KeyDownLlr(double u, double snr)
     return -snr + LogBesselI0(2.0 * std::sqrt(u * snr));
 }
 
-// The same for a slot whose carrier phase is known from a reference phasor
-// `reference` (only its direction counts): the slot's complex sum `z`, in
-// units of the noise's RMS per slot, is projected on it. Half the noise of
-// the non-coherent test, but only as good as the reference's phase.
-inline double CoherentKeyDownLlr(std::complex<double> z, std::complex<double> reference, double snr)
+// The same for a slot whose carrier phase is known only from the slots
+// around it: `reference` is the sum of their complex sums and `z` the
+// slot's own, all in units of the noise's RMS per slot and turned to a common
+// phase. The carrier's phase, uniform before, is weighed by the reference;
+// a long reference makes the test nearly coherent (half the noise), a
+// short one leaves it as `KeyDownLlr`.
+inline double ReferencedKeyDownLlr(std::complex<double> z, std::complex<double> reference, double snr)
 {
-    const double r = std::abs(reference);
-    if (r <= 0.0)
-        return KeyDownLlr(std::norm(z), snr);
-    return 2.0 * std::sqrt(snr) * std::real(z * std::conj(reference)) / r - snr;
+    const double a = 2.0 * std::sqrt(snr);
+    return LogBesselI0(a * std::abs(reference + z)) - LogBesselI0(a * std::abs(reference)) - snr;
 }
 
 // log(e^a + e^b) without overflow.

@@ -1,0 +1,143 @@
+// The carrier's phase over a frame: the tracker's jitter taken off, then the
+// residual frequency measured on the key-down slots, then each slot's
+// neighbours summed as its phase reference.
+#include "qire/morse/carrier_reference.h"
+
+#include "qire/morse/tone_front_end.h"
+
+#include <array>
+#include <cmath>
+
+namespace qire::morse {
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr std::size_t FineLag = 16;        // slots between the pairs that measure the residual frequency finely
+constexpr std::size_t ReferenceHalf = 6;   // slots each side summed into a slot's reference
+
+// A straight or gently bent line through the pitch the mixer used: the
+// tone itself moves smoothly (Doppler), the tracker's estimate of it
+// wanders by a hertz or so from one look to the next. Least squares in
+// k, k² over the slot centres, with x centred for conditioning.
+struct PitchFit {
+    std::array<double, 3> C{};  // c0 + c1 x + c2 x²
+    double Mid = 0.0;
+
+    double At(double k) const
+    {
+        const double x = k - Mid;
+        return C[0] + x * (C[1] + x * C[2]);
+    }
+};
+
+PitchFit FitPitch(const EnvelopeHistory& history, double fieldStart, double slot, std::size_t slots)
+{
+    PitchFit fit;
+    fit.Mid = 0.5 * static_cast<double>(slots);
+    // Normal equations of the three coefficients.
+    std::array<double, 5> xs{};   // sums of x^0 .. x^4
+    std::array<double, 3> xy{};   // sums of x^i p
+    for (std::size_t k = 0; k < slots; ++k) {
+        const double centre = static_cast<double>(k) + 0.5;
+        const double p = history.PitchAt(fieldStart + centre * slot);
+        const double x = centre - fit.Mid;
+        double power = 1.0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            xs[i] += power;
+            if (i < xy.size())
+                xy[i] += power * p;
+            power *= x;
+        }
+    }
+    // Solve the symmetric 3×3 system by Cramer's rule.
+    const double a = xs[0], b = xs[1], c = xs[2], d = xs[3], e = xs[4];
+    const double det = a * (c * e - d * d) - b * (b * e - c * d) + c * (b * d - c * c);
+    if (std::abs(det) < 1e-12) {
+        fit.C[0] = slots > 0 ? xy[0] / a : 0.0;
+        return fit;
+    }
+    fit.C[0] = (xy[0] * (c * e - d * d) - b * (xy[1] * e - d * xy[2]) + c * (xy[1] * d - c * xy[2])) / det;
+    fit.C[1] = (a * (xy[1] * e - d * xy[2]) - xy[0] * (b * e - c * d) + c * (b * xy[2] - c * xy[1])) / det;
+    fit.C[2] = (a * (c * xy[2] - d * xy[1]) - b * (b * xy[2] - c * xy[1]) + xy[0] * (b * d - c * c)) / det;
+    return fit;
+}
+
+// Unit phasor of `v`, or 1 where it has no direction.
+std::complex<double> Direction(std::complex<double> v)
+{
+    const double r = std::abs(v);
+    return r > 0.0 ? v / r : std::complex<double>(1.0, 0.0);
+}
+
+}  // namespace
+
+CarrierReference EstimateCarrier(const EnvelopeHistory& history, double fieldStart, double slot,
+                                 std::span<const std::complex<double>> keyDown)
+{
+    const std::size_t n = keyDown.size();
+    CarrierReference out;
+    out.Spin.assign(n, 1.0);
+    out.Reference.assign(n, 0.0);
+    out.Coherence.assign(n, 0.0);
+    if (n == 0 || slot <= 0.0)
+        return out;
+
+    // The phase the mixer's wander put on each slot: the pitch it used less
+    // the smooth fit, integrated sample by sample up to the slot's centre.
+    const PitchFit fit = FitPitch(history, fieldStart, slot, n);
+    const double rate = ToneFrontEnd::BasebandRate;
+    double sample = std::floor(fieldStart);
+    double phase = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double centre = fieldStart + (static_cast<double>(k) + 0.5) * slot;
+        for (; sample < centre; sample += 1.0)
+            phase += 2.0 * Pi * (history.PitchAt(sample) - fit.At((sample - fieldStart) / slot - 0.5)) / rate;
+        out.Spin[k] = std::polar(1.0, phase);
+    }
+
+    // The residual frequency, as a turn per slot: coarsely from neighbouring
+    // key-down slots (within dashes), then finely from slots FineLag apart,
+    // whose phase difference is FineLag turns and would wrap if taken alone.
+    std::vector<std::complex<double>> d(n);
+    for (std::size_t k = 0; k < n; ++k)
+        d[k] = keyDown[k] * out.Spin[k];
+    auto turnBy = [&](std::complex<double> perSlot) {
+        std::complex<double> t = 1.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            out.Spin[k] *= t;
+            d[k] *= t;
+            t *= perSlot;
+        }
+    };
+    std::complex<double> step{};
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        step += d[k + 1] * std::conj(d[k]);
+    turnBy(std::conj(Direction(step)));
+    std::complex<double> fine{};
+    for (std::size_t k = 0; k + FineLag < n; ++k)
+        fine += d[k + FineLag] * std::conj(d[k]);
+    if (std::abs(fine) > 0.0)
+        turnBy(std::polar(1.0, -std::arg(fine) / static_cast<double>(FineLag)));
+
+    // Each slot's reference: the key-down slots around it, itself left out.
+    std::complex<double> window{};
+    double lengths = 0.0;
+    std::size_t lo = 0, hi = 0;  // [lo, hi) summed
+    for (std::size_t k = 0; k < n; ++k) {
+        for (; hi < std::min(n, k + ReferenceHalf + 1); ++hi) {
+            window += d[hi];
+            lengths += std::abs(d[hi]);
+        }
+        for (; lo + ReferenceHalf < k; ++lo) {
+            window -= d[lo];
+            lengths -= std::abs(d[lo]);
+        }
+        out.Reference[k] = window - d[k];
+        const double others = lengths - std::abs(d[k]);
+        out.Coherence[k] = others > 1e-9 ? std::min(1.0, std::abs(out.Reference[k]) / others) : 0.0;
+    }
+    return out;
+}
+
+}  // namespace qire::morse

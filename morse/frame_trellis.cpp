@@ -26,7 +26,7 @@ constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no 
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
 constexpr int UnseenSlots = 26;              // the longest digit and a word gap
-constexpr double PhaseHeld = 0.97;           // chance that a slot's carrier phase is its neighbours'
+constexpr double PhaseHeld = 0.999;          // chance that a slot's carrier phase is its neighbours'
 // Below the first, the neighbours' phases disagree too much for a reference
 // (the tone wandered from the pitch tracked); above the second it is trusted
 // at PhaseHeld; in between, less and less.

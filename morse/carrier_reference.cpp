@@ -1,6 +1,7 @@
 // The carrier's phase over a frame: the tracker's jitter taken off, then the
 // residual frequency measured on the key-down slots, then each slot's
-// neighbours summed as its phase reference.
+// neighbours summed as its phase reference, turned where the tone strayed
+// across them for a moment.
 #include "qire/morse/carrier_reference.h"
 
 #include "qire/morse/tone_front_end.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 constexpr std::size_t FineLag = 16;        // slots between the pairs that measure the residual frequency finely
 constexpr std::size_t ReferenceHalf = 6;   // slots each side summed into a slot's reference
+constexpr double MaxLocalTurn = 0.6;       // rad a slot (1.7 Hz at 22 WPM) a slot's neighbours may turn by
+constexpr int LocalTurnSteps = 15;         // turns tried each side of none
+constexpr double LocalTurnGain = 0.2;      // the coherence a turned reference must gain to be kept
+constexpr double SidesAgree = 0.9;         // cosine between the references from either side of a slot
+constexpr double SideCoherence = 0.8;      // how far each side's slots must agree under the turn
 
 // A straight or gently bent line through the pitch the mixer used: the
 // tone itself moves smoothly (Doppler), the tracker's estimate of it
@@ -136,6 +142,60 @@ CarrierReference EstimateCarrier(const EnvelopeHistory& history, double fieldSta
         out.Reference[k] = window - d[k];
         const double others = lengths - std::abs(d[k]);
         out.Coherence[k] = others > 1e-9 ? std::min(1.0, std::abs(out.Reference[k]) / others) : 0.0;
+    }
+    // Where the neighbours disagree, the tone may have turned steadily
+    // across them (it moved for a moment where the tracker did not follow):
+    // references that follow a turn of up to MaxLocalTurn a slot are tried,
+    // and one kept where it makes the neighbours agree clearly better.
+    const auto half = static_cast<std::ptrdiff_t>(ReferenceHalf);
+    const auto count = static_cast<std::ptrdiff_t>(n);
+    std::array<std::complex<double>, 2 * ReferenceHalf + 1> turn{};
+    for (std::ptrdiff_t k = 0; k < count; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        if (out.Coherence[at] >= 1.0 - LocalTurnGain)
+            continue;
+        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, k - half);
+        const std::ptrdiff_t hi = std::min(count - 1, k + half);
+        double others = 0.0;
+        for (std::ptrdiff_t j = lo; j <= hi; ++j)
+            if (j != k)
+                others += std::abs(d[static_cast<std::size_t>(j)]);
+        if (others <= 1e-9)
+            continue;
+        // Each side's reference must point where the other's does: a turn
+        // fitted to one side only says nothing of the slot between.
+        std::complex<double> best = out.Reference[at];
+        bool found = false;
+        for (int g = -LocalTurnSteps; g <= LocalTurnSteps; ++g) {
+            const double perSlot = MaxLocalTurn * g / LocalTurnSteps;
+            for (std::ptrdiff_t x = -half; x <= half; ++x)
+                turn[static_cast<std::size_t>(x + half)] = std::polar(1.0, -perSlot * static_cast<double>(x));
+            std::complex<double> before{}, after{};
+            double beforeLength = 0.0, afterLength = 0.0;
+            for (std::ptrdiff_t j = lo; j < k; ++j) {
+                before += d[static_cast<std::size_t>(j)] * turn[static_cast<std::size_t>(j - k + half)];
+                beforeLength += std::abs(d[static_cast<std::size_t>(j)]);
+            }
+            for (std::ptrdiff_t j = k + 1; j <= hi; ++j) {
+                after += d[static_cast<std::size_t>(j)] * turn[static_cast<std::size_t>(j - k + half)];
+                afterLength += std::abs(d[static_cast<std::size_t>(j)]);
+            }
+            const std::complex<double> r = before + after;
+            if (std::abs(r) <= std::abs(best) || std::abs(before) < SideCoherence * beforeLength ||
+                std::abs(after) < SideCoherence * afterLength || beforeLength <= 0.0 || afterLength <= 0.0)
+                continue;
+            if (std::real(before * std::conj(after)) < SidesAgree * std::abs(before) * std::abs(after))
+                continue;
+            best = r;
+            found = true;
+        }
+        if (!found)
+            continue;
+        const double coherence = std::min(1.0, std::abs(best) / others);
+        if (coherence >= out.Coherence[at] + LocalTurnGain) {
+            out.Reference[at] = best;
+            out.Coherence[at] = coherence;
+        }
     }
     return out;
 }

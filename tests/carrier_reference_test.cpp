@@ -23,6 +23,7 @@ struct CarrierCase {
     const char* name;
     double residualHz;  // the tone less the mixer's smooth pitch
     double wanderHz;    // the tone's own swing, every half second, that the mixer did not follow
+    double excursionHz; // the tone off by this for 1.5 s (from 5 s on), the mixer not following
 };
 
 void PrintTo(const CarrierCase& c, std::ostream* os)
@@ -33,8 +34,9 @@ void PrintTo(const CarrierCase& c, std::ostream* os)
 class Carrier : public ::testing::TestWithParam<CarrierCase> {};
 
 // Where the pitch tracked follows the tone, every key-down slot lies along
-// its reference and the slots agree; where the tone swings away from it,
-// they disagree, and the coherence says so.
+// its reference and the slots agree; where the tone strays from it for a
+// moment, the reference follows the turn; where it swings back and forth,
+// the slots disagree, and the coherence says so.
 TEST_P(Carrier, KeyDownSlotsLieAlongTheirReference)
 {
     const double rate = qire::morse::ToneFrontEnd::BasebandRate;
@@ -60,7 +62,8 @@ TEST_P(Carrier, KeyDownSlotsLieAlongTheirReference)
         const double jitter = (t > 8.0 && t < 9.0 ? -1.3 : 0.0) + 0.5 * std::sin(2.0 * std::numbers::pi * 1.1 * t);
         pitch[static_cast<std::size_t>(n)] = static_cast<float>(700.0 + 0.3 * t + jitter);
         const double swing = static_cast<int>(t / 0.5) % 2 == 0 ? GetParam().wanderHz : -GetParam().wanderHz;
-        phase += 2.0 * std::numbers::pi * (GetParam().residualHz + swing - jitter) / rate;
+        const double excursion = t > 5.0 && t < 6.5 ? GetParam().excursionHz : 0.0;
+        phase += 2.0 * std::numbers::pi * (GetParam().residualHz + swing + excursion - jitter) / rate;
         baseband[static_cast<std::size_t>(n)] = keyed(n) ? std::polar(1.0f, static_cast<float>(phase)) : 0.0f;
     }
     history.Append(baseband, pitch);
@@ -74,13 +77,13 @@ TEST_P(Carrier, KeyDownSlotsLieAlongTheirReference)
     ASSERT_EQ(carrier.Reference.size(), down.size());
 
     ASSERT_EQ(carrier.Coherence.size(), down.size());
-    double worstTurned = 0.0, worstRaw = 0.0;
-    std::vector<double> coherence;
+    double worstRaw = 0.0;
+    std::vector<double> coherence, turned;
     for (std::size_t k = 16; k + 16 < down.size(); ++k) {
         if (down[k] == 0.0)
             continue;
         coherence.push_back(carrier.Coherence[k]);
-        worstTurned = std::max(worstTurned, std::abs(std::arg(down[k] * carrier.Spin[k] * std::conj(carrier.Reference[k]))));
+        turned.push_back(std::abs(std::arg(down[k] * carrier.Spin[k] * std::conj(carrier.Reference[k]))));
         // The same slot against its untouched neighbours.
         std::complex<double> around{};
         for (std::size_t j = k - 16; j <= k + 16; ++j)
@@ -89,8 +92,14 @@ TEST_P(Carrier, KeyDownSlotsLieAlongTheirReference)
     }
     EXPECT_GT(worstRaw, 1.0) << "the mixer's wander should turn the raw slots apart";
     std::sort(coherence.begin(), coherence.end());
-    if (GetParam().wanderHz == 0.0) {
-        EXPECT_LT(worstTurned, 0.15);
+    std::sort(turned.begin(), turned.end());
+    if (GetParam().excursionHz != 0.0) {
+        // The slots whose neighbours straddle the start or end of the
+        // excursion turned unevenly; the rest follow the turn.
+        EXPECT_LT(turned[turned.size() * 19 / 20], 0.3);
+        EXPECT_GT(coherence[coherence.size() / 20], 0.8);
+    } else if (GetParam().wanderHz == 0.0) {
+        EXPECT_LT(turned.back(), 0.15);
         EXPECT_GT(coherence.front(), 0.95);
     } else {
         EXPECT_LT(coherence[coherence.size() / 2], 0.4);
@@ -98,10 +107,13 @@ TEST_P(Carrier, KeyDownSlotsLieAlongTheirReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phase, Carrier,
-                         ::testing::Values(CarrierCase{"JitterOnly", 0.0, 0.0},
+                         ::testing::Values(CarrierCase{"JitterOnly", 0.0, 0.0, 0.0},
                                            // 0.2 rad a slot: beyond what slots 16 apart tell alone
-                                           CarrierCase{"ResidualFrequency", 0.6, 0.0},
-                                           CarrierCase{"ToneSwingsUntracked", 0.0, 3.0}),
+                                           CarrierCase{"ResidualFrequency", 0.6, 0.0, 0.0},
+                                           CarrierCase{"ToneSwingsUntracked", 0.0, 3.0, 0.0},
+                                           // 0.4 rad a slot, 28 slots: the neighbours of a slot
+                                           // there turn through 2.4 rad each side
+                                           CarrierCase{"ToneStrays", 0.0, 0.0, 1.2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Carrier, NothingKeyedLeavesSlotsAsTheyAre)

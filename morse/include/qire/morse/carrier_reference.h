@@ -20,8 +20,9 @@ struct CarrierReference {
     // carrier's phase there, its length how well that phase is known.
     std::vector<std::complex<double>> Reference;
     // How far those slots agree: the reference's length over the sum of
-    // their lengths, near 1 where the phase held over the window, small
-    // where it turned within it (the tone wandered from the pitch tracked).
+    // their lengths, near 1 where the phase held over the window, or turned
+    // steadily across it (then the reference follows the turn), small where
+    // it wandered within it (the tone swung about the pitch tracked).
     std::vector<double> Coherence;
 };
 

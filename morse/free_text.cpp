@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace qire::morse {
 
@@ -19,6 +20,11 @@ constexpr double SlipStay = -0.105;
 constexpr double SlipMove = -3.0;
 constexpr double SignPrior = -4.0;           // a sign rather than silence costs this
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
+constexpr int LevelHalfWindow = 20;          // slots each side for the local key-down level
+constexpr double KeyDownShare = 0.35;        // the upper share of those slots taken as key-down
+constexpr double FadeDepth = 0.1;            // the level may fall 10 dB below the one measured ...
+constexpr double MaxRise = 4.0;              // ... and rise 6 dB above it
+constexpr double KeyedLevel = 3.0;           // below this, the slots nearby are taken as idle
 
 struct Sign {
     char Letter;
@@ -42,6 +48,33 @@ const std::vector<Sign>& Signs()
     return signs;
 }
 
+// The key-down level around each slot follows fading (QSB): the mean of
+// the upper part of the slot energies nearby, where keying puts the
+// key-down slots, within FadeDepth below and MaxRise above the level the
+// caller measured (on the frame or its marker). Where that part is no
+// louder than noise, the slots nearby are idle and keep the caller's
+// level: judged against a level of their own, noise would spell letters.
+std::vector<double> LocalLevel(std::span<const double> energy, double signal, int slots)
+{
+    const int seen = static_cast<int>(energy.size());
+    std::vector<double> level(static_cast<std::size_t>(std::max(slots, seen)), signal);
+    std::vector<double> nearby;
+    for (int k = 0; k < seen; ++k) {
+        nearby.assign(energy.begin() + std::max(0, k - LevelHalfWindow), energy.begin() + std::min(seen, k + LevelHalfWindow + 1));
+        const auto upper = nearby.begin() + static_cast<std::ptrdiff_t>(nearby.size() * (1.0 - KeyDownShare));
+        std::nth_element(nearby.begin(), upper, nearby.end());
+        double sum = 0.0;
+        for (auto it = upper; it != nearby.end(); ++it)
+            sum += *it;
+        const double mean = sum / static_cast<double>(nearby.end() - upper);
+        if (mean - 1.0 >= KeyedLevel)
+            level[static_cast<std::size_t>(k)] = std::clamp(mean - 1.0, signal * FadeDepth, signal * MaxRise);
+    }
+    if (seen > 0)
+        std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
+    return level;
+}
+
 }  // namespace
 
 std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
@@ -55,12 +88,16 @@ std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double star
     const auto& signs = Signs();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
+    std::vector<double> u(Offsets * width, 0.0);
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+        for (int k = 0; k < seen; ++k)
+            u[at(o, k)] = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
+    const std::vector<double> level = LocalLevel(std::span(u).subspan(at(0, 0), static_cast<std::size_t>(seen)), signal, K);
     std::vector<double> sums(Offsets * width, 0.0);
     for (int o = -MaxOffset; o <= MaxOffset; ++o)
-        for (int k = 0; k < K; ++k) {
-            const double u = k < seen ? history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise : 0.0;
-            sums[at(o, k + 1)] = sums[at(o, k)] + (k < seen ? KeyDownLlr(u, signal) : 0.0);
-        }
+        for (int k = 0; k < K; ++k)
+            sums[at(o, k + 1)] =
+                sums[at(o, k)] + (k < seen ? KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]) : 0.0);
     auto score = [&](const Sign& s, int k, int o) {
         double v = SignPrior;
         for (const auto& [first, length] : s.Runs)

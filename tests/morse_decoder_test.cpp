@@ -145,6 +145,7 @@ struct WordsCase {
     const char* name;
     const char* sent;
     const char* decoded;
+    double fadeDb = 0;  // QSB depth, 0.1 Hz, deepest at the start
 };
 
 class DecodesWords : public ::testing::TestWithParam<WordsCase> {};
@@ -157,6 +158,7 @@ TEST_P(DecodesWords, AroundFramesOnLinesOfTheirOwn)
     ToneSettings tone;
     tone.SnrDb = 0;
     tone.LeadSeconds = 8;
+    tone.FadeDepthDb = GetParam().fadeDb;
     qire::synth::BeaconSynth beacon(GetParam().sent, tone);
     CwDecoder decoder;
     std::vector<DecodedSign> signs;
@@ -186,7 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "VVV VVV CQ CQ CQ DE QX0TLM QX0TLM K\n"
                   "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\n"
                   "HI HI CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n"}),
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n"},
+        // The same through 10 dB of fading: the call before the first frame
+        // lies across two of its troughs, 6 dB below the frame's mean level.
+        WordsCase{"CallsThroughFades",
+                  "VVV VVV\nCQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 HI HI\n"
+                  "CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n",
+                  "VVV VVV CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\n"
+                  "HI HI CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n",
+                  10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text does not depend on how the samples are cut into blocks.

@@ -150,6 +150,15 @@ struct WordsCase {
 
 class DecodesWords : public ::testing::TestWithParam<WordsCase> {};
 
+constexpr const char* CallsSent = "VVV VVV\nCQ CQ CQ DE QX0TLM QX0TLM K\n"
+                                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 HI HI\n"
+                                  "CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n";
+constexpr const char* CallsDecoded = "VVV VVV CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                                     "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\n"
+                                     "HI HI CQ CQ CQ DE QX0TLM QX0TLM K\n"
+                                     "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n";
+
 // The words around frames are decoded over the whole alphabet and come out
 // on lines of their own, so the frame lines stay whole. The recording starts
 // with noise, so the first words do not start with it.
@@ -180,27 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The call that opens a pass, and a call between frames longer than
         // the words after a frame usually are: each whole, on the line
         // before the frame it precedes.
-        WordsCase{"CallsBeforeFrames",
-                  "VVV VVV\nCQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 HI HI\n"
-                  "CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n",
-                  "VVV VVV CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\n"
-                  "HI HI CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n"},
+        WordsCase{"CallsBeforeFrames", CallsSent, CallsDecoded},
         // The same through 10 dB of fading: the call before the first frame
         // lies across two of its troughs, 6 dB below the frame's mean level.
-        WordsCase{"CallsThroughFades",
-                  "VVV VVV\nCQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54 HI HI\n"
-                  "CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55 HI HI\n",
-                  "VVV VVV CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 01 23 45 67 89 AB CD EF 10 32 54\n"
-                  "HI HI CQ CQ CQ DE QX0TLM QX0TLM K\n"
-                  "DE QX0TLM QIRE 76 98 BA DC FE 00 11 22 33 44 55\nHI HI\n",
-                  10}),
+        WordsCase{"CallsThroughFades", CallsSent, CallsDecoded, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text does not depend on how the samples are cut into blocks.

@@ -60,7 +60,8 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
     std::vector<double> level(static_cast<std::size_t>(std::max(slots, seen)), signal);
     std::vector<double> nearby;
     for (int k = 0; k < seen; ++k) {
-        nearby.assign(energy.begin() + std::max(0, k - LevelHalfWindow), energy.begin() + std::min(seen, k + LevelHalfWindow + 1));
+        nearby.assign(energy.begin() + std::max(0, k - LevelHalfWindow),
+                      energy.begin() + std::min(seen, k + LevelHalfWindow + 1));
         const auto upper = nearby.begin() + static_cast<std::ptrdiff_t>(nearby.size() * (1.0 - KeyDownShare));
         std::nth_element(nearby.begin(), upper, nearby.end());
         double sum = 0.0;

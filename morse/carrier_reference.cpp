@@ -156,11 +156,12 @@ CarrierReference EstimateCarrier(const EnvelopeHistory& history, double fieldSta
             continue;
         const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, k - half);
         const std::ptrdiff_t hi = std::min(count - 1, k + half);
-        double others = 0.0;
-        for (std::ptrdiff_t j = lo; j <= hi; ++j)
-            if (j != k)
-                others += std::abs(d[static_cast<std::size_t>(j)]);
-        if (others <= 1e-9)
+        double beforeLength = 0.0, afterLength = 0.0;
+        for (std::ptrdiff_t j = lo; j < k; ++j)
+            beforeLength += std::abs(d[static_cast<std::size_t>(j)]);
+        for (std::ptrdiff_t j = k + 1; j <= hi; ++j)
+            afterLength += std::abs(d[static_cast<std::size_t>(j)]);
+        if (beforeLength <= 0.0 || afterLength <= 0.0)
             continue;
         // Each side's reference must point where the other's does: a turn
         // fitted to one side only says nothing of the slot between.
@@ -171,27 +172,21 @@ CarrierReference EstimateCarrier(const EnvelopeHistory& history, double fieldSta
             for (std::ptrdiff_t x = -half; x <= half; ++x)
                 turn[static_cast<std::size_t>(x + half)] = std::polar(1.0, -perSlot * static_cast<double>(x));
             std::complex<double> before{}, after{};
-            double beforeLength = 0.0, afterLength = 0.0;
-            for (std::ptrdiff_t j = lo; j < k; ++j) {
+            for (std::ptrdiff_t j = lo; j < k; ++j)
                 before += d[static_cast<std::size_t>(j)] * turn[static_cast<std::size_t>(j - k + half)];
-                beforeLength += std::abs(d[static_cast<std::size_t>(j)]);
-            }
-            for (std::ptrdiff_t j = k + 1; j <= hi; ++j) {
+            for (std::ptrdiff_t j = k + 1; j <= hi; ++j)
                 after += d[static_cast<std::size_t>(j)] * turn[static_cast<std::size_t>(j - k + half)];
-                afterLength += std::abs(d[static_cast<std::size_t>(j)]);
-            }
             const std::complex<double> r = before + after;
             if (std::abs(r) <= std::abs(best) || std::abs(before) < SideCoherence * beforeLength ||
-                std::abs(after) < SideCoherence * afterLength || beforeLength <= 0.0 || afterLength <= 0.0)
-                continue;
-            if (std::real(before * std::conj(after)) < SidesAgree * std::abs(before) * std::abs(after))
+                std::abs(after) < SideCoherence * afterLength ||
+                std::real(before * std::conj(after)) < SidesAgree * std::abs(before) * std::abs(after))
                 continue;
             best = r;
             found = true;
         }
         if (!found)
             continue;
-        const double coherence = std::min(1.0, std::abs(best) / others);
+        const double coherence = std::min(1.0, std::abs(best) / (beforeLength + afterLength));
         if (coherence >= out.Coherence[at] + LocalTurnGain) {
             out.Reference[at] = best;
             out.Coherence[at] = coherence;

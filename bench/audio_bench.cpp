@@ -214,6 +214,7 @@ std::optional<Condition> ConditionNamed(const std::string& name)
 
 struct Point {
     synth::FrameScore ours;
+    synth::FrameScore best;  // our most likely reading, every sign shown however unsure
     synth::FrameScore theirs;
     bool theirsRun = false;
 };
@@ -250,15 +251,25 @@ int Sweep(const Args& args)
         const std::string path = work + "/" + name + ".wav";
         synth::BeaconSynth beacon(pass.Text, tone);
         synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16);
-        if (ours)
-            p.ours = synth::ScoreText(DecodeFile(path, DecoderFrom(args)).text, pass.Frames);
+        if (ours) {
+            const morse::DecoderSettings settings = DecoderFrom(args);
+            p.ours = synth::ScoreText(DecodeFile(path, settings).text, pass.Frames);
+            // What the confidence bars cost: the same recording with every
+            // sign shown. Where every frame came out whole it is the same.
+            p.best = p.ours;
+            if (p.ours.Whole < p.ours.Sent) {
+                morse::DecoderSettings unbarred = settings;
+                unbarred.ConfidenceBar = unbarred.FrameConfidenceBar = 0.0;
+                p.best = synth::ScoreText(DecodeFile(path, unbarred).text, pass.Frames);
+            }
+        }
         if (theirs) {
             p.theirs = synth::ScoreText(MultimonText(path, work), pass.Frames);
             p.theirsRun = true;
         }
         std::remove(path.c_str());
-        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong", name.c_str(), snr, p.ours.Whole, frames,
-                     p.ours.Wrong);
+        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong (most likely reading right %d)", name.c_str(),
+                     snr, p.ours.Whole, frames, p.ours.Wrong, p.best.Whole);
         if (theirs)
             std::fprintf(stderr, ", multimon-ng %2d whole %d wrong", p.theirs.Whole, p.theirs.Wrong);
         std::fprintf(stderr, "\n");
@@ -268,16 +279,18 @@ int Sweep(const Args& args)
     // Given points only (ours), for comparing changes quickly.
     if (args.Has("at")) {
         std::string list = args.Text("at", "");
-        int whole = 0, wrong = 0, sent = 0;
+        int whole = 0, wrong = 0, sent = 0, best = 0;
         for (std::size_t from = 0; from < list.size();) {
             const std::size_t comma = std::min(list.find(',', from), list.size());
             const Point& p = run(std::atof(list.substr(from, comma - from).c_str()), true, false);
             whole += p.ours.Whole;
             wrong += p.ours.Wrong;
             sent += p.ours.Sent;
+            best += p.best.Whole;
             from = comma + 1;
         }
-        std::printf("%s points=%s whole=%d wrong=%d sent=%d\n", name.c_str(), list.c_str(), whole, wrong, sent);
+        std::printf("%s points=%s whole=%d wrong=%d sent=%d best=%d\n", name.c_str(), list.c_str(), whole, wrong, sent,
+                    best);
         return 0;
     }
     // 2 dB steps down from the top until both have failed twice in a row.
@@ -288,27 +301,32 @@ int Sweep(const Args& args)
         if (p.theirsRun)
             theirsFailed = p.theirs.Whole == 0 ? theirsFailed + 1 : 0;
     }
-    auto ninety = [&](bool ours) -> std::optional<double> {
+    enum class Reading { Ours, Best, Theirs };
+    auto ninety = [&](Reading reading) -> std::optional<double> {
         // The lowest SNR from which every point above has 90 % of frames whole.
         std::optional<double> lowest;
         for (auto it = points.rbegin(); it != points.rend(); ++it) {
-            const auto& s = ours ? it->second.ours : it->second.theirs;
-            if (!ours && !it->second.theirsRun)
-                break;
-            if (s.Sent == 0 || s.Whole * 10 < s.Sent * 9)
+            const auto& s = reading == Reading::Ours   ? it->second.ours
+                            : reading == Reading::Best ? it->second.best
+                                                       : it->second.theirs;
+            // A point where this reading was not taken says nothing either way.
+            if (reading == Reading::Theirs ? !it->second.theirsRun : s.Sent == 0)
+                continue;
+            if (s.Whole * 10 < s.Sent * 9)
                 break;
             lowest = it->first;
         }
         return lowest;
     };
     // 1 dB steps around each 90 % point.
-    for (bool ours : {true, false}) {
+    for (Reading reading : {Reading::Ours, Reading::Best, Reading::Theirs}) {
+        const bool ours = reading != Reading::Theirs;
         if (!ours && !multimon)
             continue;
-        const auto at = ninety(ours);
+        const auto at = ninety(reading);
         if (at && *at - 1.0 >= bottom && !points.count(*at - 1.0))
             run(*at - 1.0, ours, !ours);
-        else if (at && points.count(*at - 1.0) && ours == false && !points[*at - 1.0].theirsRun)
+        else if (at && points.count(*at - 1.0) && !ours && !points[*at - 1.0].theirsRun)
             run(*at - 1.0, false, true);
     }
     int sent = 0, wrong = 0;
@@ -319,11 +337,13 @@ int Sweep(const Args& args)
         if (p.ours.Sent > 0)
             worst = std::max(worst, static_cast<double>(p.ours.Wrong) / p.ours.Sent);
     }
-    const auto ours90 = ninety(true);
-    const auto theirs90 = multimon ? ninety(false) : std::nullopt;
-    std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f multimon90=%s\n", name.c_str(),
+    const auto ours90 = ninety(Reading::Ours);
+    const auto best90 = ninety(Reading::Best);
+    const auto theirs90 = multimon ? ninety(Reading::Theirs) : std::nullopt;
+    std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f multimon90=%s best90=%s\n", name.c_str(),
                 ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, worst,
-                theirs90 ? std::to_string(*theirs90).c_str() : "none");
+                theirs90 ? std::to_string(*theirs90).c_str() : "none",
+                best90 ? std::to_string(*best90).c_str() : "none");
     return 0;
 }
 

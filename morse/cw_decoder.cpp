@@ -24,6 +24,13 @@ constexpr int FieldCount = 11;
 constexpr int MinFrameSlots = FieldCount * 12;  // eleven "EE" fields
 constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
 constexpr int MinTextBeforeSlots = 8;           // room for a word before a marker
+
+// A word of the marker, or its "DE" with the E lost (in a fade, say): the
+// words after a frame that reach it have run on into the next frame.
+bool MarkerWord(std::string_view word)
+{
+    return word == "DE" || word == "D" || word == "QX0TLM" || word == "QIRE";
+}
 }  // namespace
 
 CwDecoder::CwDecoder(const DecoderSettings& settings)
@@ -222,8 +229,8 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
 }
 
 // Gives out the words after the last frame that are complete (a word gap
-// seen after them), up to the first one that is unsure or could be the start
-// of the next marker ("DE"): those wait until the next marker is found.
+// seen after them), up to the first one that is unsure or could belong to
+// the next marker: those wait until the next marker is found.
 void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
 {
     TextAfterFrame& text = *text_;
@@ -262,7 +269,7 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
             word += signs[w].Letter;
             sure = sure && signs[w].Confidence >= settings_.ConfidenceBar;
         }
-        if (!sure || word == "DE") {
+        if (!sure || MarkerWord(word)) {
             text.Held = true;
             break;
         }

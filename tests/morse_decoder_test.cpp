@@ -195,6 +195,39 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"CallsThroughFades", CallsSent, CallsDecoded, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In a fade the words after a frame can run on into the next marker, its
+// "DE" read as another sign ("HI HI D QX0TLM QIRE 54 C2 03"): they stop at
+// the marker's words, so each frame's marker is written once, by the frame.
+class MarkerOnce : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(MarkerOnce, WordsStopAtTheNextMarker)
+{
+    const auto pass = qire::synth::RandomPass(GetParam(), 4, true);
+    ToneSettings tone;
+    tone.SnrDb = -6;
+    tone.FadeDepthDb = 10;
+    tone.Seed = GetParam() + 100;
+    qire::synth::BeaconSynth beacon(pass.Text, tone);
+    CwDecoder decoder;
+    std::vector<DecodedSign> signs;
+    Feed(beacon, tone.SampleRate, decoder, signs);
+    decoder.Finish(signs);
+    const std::string text = TextOf(signs);
+    int frames = 0;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string line = text.substr(from, end - from);
+        if (line.rfind("DE QX0TLM QIRE ", 0) == 0)
+            ++frames;
+        else
+            EXPECT_EQ(line.find("QX0TLM QIRE"), std::string::npos) << line;
+    }
+    EXPECT_EQ(frames, 4) << text;
+}
+
+// Recordings where the words once ran on into the marker.
+INSTANTIATE_TEST_SUITE_P(Fading, MarkerOnce, ::testing::Values(19u, 39u));
+
 // The text does not depend on how the samples are cut into blocks.
 TEST(DecoderBlocks, SameTextWhateverTheBlockSize)
 {

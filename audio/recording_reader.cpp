@@ -82,6 +82,7 @@ ReadError RecordingReader::Open(const std::string& path, ChannelUse use)
     info_.WorkingRate = workingRate;
     info_.Use = use;
     framesRead_ = 0;
+    guard_.reset();
     inputDone_ = drained_ = false;
     outAt_ = outCount_ = 0;
     error_ = ReadError::None;
@@ -104,6 +105,7 @@ ReadError RecordingReader::Open(const std::string& path, ChannelUse use)
     }
     handles_ = std::make_unique<Handles>();
     handles_->file = file;
+    guard_ = std::make_unique<SampleGuard>(sf.samplerate, sf.channels);
     info_.SampleRate = sf.samplerate;
     info_.Channels = sf.channels;
     info_.Frames = sf.seekable ? sf.frames : -1;
@@ -145,6 +147,12 @@ ReadError RecordingReader::Open(const std::string& path, ChannelUse use)
     return error_;
 }
 
+const SampleReport& RecordingReader::Report() const
+{
+    static const SampleReport nothingRead;
+    return guard_ ? guard_->Report() : nothingRead;
+}
+
 double RecordingReader::SecondsRead() const
 {
     return info_.SampleRate > 0 ? static_cast<double>(framesRead_) / info_.SampleRate : 0.0;
@@ -172,6 +180,7 @@ bool RecordingReader::Refill()
                 error_ = ReadError::Empty;
         }
         framesRead_ += got;
+        guard_->Clean(std::span(fileBlock_.data(), static_cast<std::size_t>(got) * channels));
         for (sf_count_t f = 0; f < got; ++f) {
             const float* frame = fileBlock_.data() + static_cast<std::size_t>(f) * channels;
             if (outChannels == 2) {

@@ -28,8 +28,6 @@ namespace qire::cli {
 namespace {
 
 constexpr std::string_view kProgram = "qire-decode";
-// A sample this loud (full scale is 1) is taken as clipped.
-constexpr float kClippedLevel = 0.98f;
 
 // How a message names an input.
 std::string InputName(const std::string& name)
@@ -180,16 +178,7 @@ private:
                                    info.Frames > 0 ? double(info.Frames) / info.SampleRate : 0.0);
         std::vector<std::complex<float>> block(4096);
         std::vector<morse::DecodedSign> signs;
-        float peak = 0;
-        std::uint64_t samples = 0;
-        std::uint64_t clipped = 0;
         while (const std::size_t n = reader.Read(block)) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const float level = std::max(std::abs(block[i].real()), std::abs(block[i].imag()));
-                peak = std::max(peak, level);
-                clipped += level >= kClippedLevel;
-            }
-            samples += n;
             decoder.Process(std::span(block.data(), n), signs);
             deliver(signs);
             if (outputFailed_)
@@ -201,12 +190,15 @@ private:
         frames.Finish();
         progress.Done();
 
+        const audio::SampleReport& held = reader.Report();
+        if (const std::string replaced = audio::ReplacedSamplesText(held); !replaced.empty())
+            ReportInputProblem(name, replaced);
         if (reader.Error() != audio::ReadError::None)
             ReportInputProblem(name, RecordingErrorText(reader.Error()));
-        else if (samples == 0 || peak == 0)
+        else if (held.Silent())
             ReportInputProblem(name, "the recording is silent");
-        else if (clipped * 100 > samples)
-            ReportInputProblem(name, std::to_string(clipped * 100 / samples) +
+        else if (held.Clipped * 100 > held.Values)
+            ReportInputProblem(name, std::to_string(held.Clipped * 100 / held.Values) +
                                     " % of the recording is clipped; what could be decoded was");
     }
 
@@ -216,7 +208,8 @@ private:
         case audio::ReadError::None:
             break;
         case audio::ReadError::CannotOpen:
-            return "cannot open the recording";
+            // The file was opened to look at its first bytes: it is there and readable.
+            return "the recording is damaged or not in a format that can be read";
         case audio::ReadError::Empty:
             return "the recording holds no sound";
         case audio::ReadError::NotAudio:

@@ -1,5 +1,6 @@
 #include "qire/listen/decoding_worker.h"
 
+#include "qire/audio/sample_guard.h"
 #include "qire/audio/stream_resampler.h"
 #include "qire/listen/band_power.h"
 #include "qire/morse/cw_decoder.h"
@@ -48,6 +49,10 @@ void DecodingWorker::Run()
     // I/Q comes from recordings, which are read at the working rate already.
     audio::StreamResampler resampler(iq_ ? WorkingRate : sourceRate_, WorkingRate);
     BandPower spectrum(WorkingRate);
+    // Before the resampler: a sample that is not a number would spoil its
+    // filter and the decoder for the rest of the session.
+    audio::SampleGuard guard(sourceRate_, iq_ ? 2 : 1);
+    std::uint64_t replaced = 0;
 
     std::vector<std::complex<float>> in;
     std::vector<std::complex<float>> work;
@@ -78,6 +83,12 @@ void DecodingWorker::Run()
 
     const std::size_t most = std::size_t(std::max(256, sourceRate_ / 4));
     while (buffer_.Pop(in, most) > 0) {
+        guard.Clean(in);
+        const audio::SampleReport& held = guard.Report();
+        if (held.NotNumbers.Count + held.OutOfRange.Count != replaced) {
+            replaced = held.NotNumbers.Count + held.OutOfRange.Count;
+            update.ReplacedSamples = QString::fromStdString(audio::ReplacedSamplesText(held));
+        }
         double power = 0.0;
         for (const std::complex<float>& s : in)
             power += double(std::norm(s));

@@ -94,6 +94,7 @@ void RecordingSource::Run(SampleBuffer& buffer)
     }
     const audio::ReadError error = reader_->Error();
     endError_ = error;
+    endReport_ = reader_->Report();
     buffer.Close(error == audio::ReadError::None ? std::string() : audio::ReadErrorKey(error));
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace qire::morse {
@@ -29,6 +30,22 @@ constexpr double MaxStepHz = 1.5;             // per hop: 47 Hz/s
 constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
 constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
+// The decoder takes any samples it is given: a value that is not a number,
+// is beyond this or is denormal counts as 0. Readers set such samples to
+// silence and say so before they come here; this keeps every power sum
+// finite in float and the filters' state clean should one slip through.
+constexpr float MaxInput = 1.0e6f;
+
+float UsableValue(float v)
+{
+    const float level = std::abs(v);
+    return level >= std::numeric_limits<float>::min() && level <= MaxInput ? v : 0.0f;
+}
+
+std::complex<float> Usable(std::complex<float> s)
+{
+    return {UsableValue(s.real()), UsableValue(s.imag())};
+}
 
 // The strongest band of a spectrum, and the strongest within two bands of
 // the tracked one (`at`): a new station shows as the first far above the second.
@@ -172,10 +189,12 @@ std::size_t ToneFrontEnd::Push(std::span<const std::complex<float>> samples,
     for (std::size_t i = 0; i < samples.size();) {
         const std::size_t n = std::min<std::size_t>(samples.size() - i, static_cast<std::size_t>(Hop - m.hopFill));
         // Slide the analysis window and keep the samples for mixing.
-        std::copy(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.begin() + static_cast<std::ptrdiff_t>(i + n),
-                  m.analysis.end() - Hop + m.hopFill);
-        m.pending.insert(m.pending.end(), samples.begin() + static_cast<std::ptrdiff_t>(i),
-                         samples.begin() + static_cast<std::ptrdiff_t>(i + n));
+        auto window = m.analysis.end() - Hop + m.hopFill;
+        for (std::size_t j = i; j < i + n; ++j) {
+            const std::complex<float> s = Usable(samples[j]);
+            *window++ = s;
+            m.pending.push_back(s);
+        }
         m.hopFill += static_cast<int>(n);
         i += n;
         if (m.hopFill < Hop)

@@ -4,6 +4,7 @@
 #include "qire/cli/decode_run.h"
 
 #include "example_report.h"
+#include "qire/audio/recording_reader.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
 #include "temp_dir_fixture.h"
@@ -13,7 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <complex>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1059,12 +1064,14 @@ std::string LittleEndian(std::uint32_t value, int bytes)
     return text;
 }
 
-// A 16-bit mono WAV header announcing `dataBytes` of samples.
-std::string WavHeader(std::uint32_t rate, std::uint32_t dataBytes)
+// A WAV header announcing `dataBytes` of samples: 16-bit integers (format
+// 1), or 32-bit floats (format 3).
+std::string WavHeader(std::uint32_t rate, std::uint32_t dataBytes, int format = 1, std::uint32_t channels = 1)
 {
-    return "RIFF" + LittleEndian(36 + dataBytes, 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
-           LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate * 2, 4) + LittleEndian(2, 2) +
-           LittleEndian(16, 2) + "data" + LittleEndian(dataBytes, 4);
+    const std::uint32_t bytes = (format == 3 ? 4 : 2) * channels;
+    return "RIFF" + LittleEndian(36 + dataBytes, 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(format, 2) +
+           LittleEndian(channels, 2) + LittleEndian(rate, 4) + LittleEndian(rate * bytes, 4) +
+           LittleEndian(bytes, 2) + LittleEndian(8 * bytes / channels, 2) + "data" + LittleEndian(dataBytes, 4);
 }
 
 class CliRecording : public test::TempDirTest {
@@ -1126,6 +1133,45 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
         << json.out;
 }
 
+// The sample recording as a float WAV with one sample that is not a number,
+// as broken writers and SDR programs make them: it is read as silence, the
+// frames before and after it decode as from the sample, and the message
+// says where it was.
+TEST_F(CliRecording, SampleNotANumberIsSilenceAndSaidWhere)
+{
+    const std::string sample = std::string(QIRE_SAMPLES_DIR) + "/pass-2026-12-01.ogg";
+    audio::RecordingReader probe;
+    ASSERT_EQ(probe.Open(sample), audio::ReadError::None);
+    const int rate = probe.Info().SampleRate;
+    audio::RecordingReader reader(rate);  // the samples as they are, not resampled
+    ASSERT_EQ(reader.Open(sample), audio::ReadError::None);
+    std::vector<float> samples;
+    std::vector<std::complex<float>> block(4096);
+    while (const std::size_t n = reader.Read(block))
+        for (std::size_t i = 0; i < n; ++i)
+            samples.push_back(block[i].real());
+    const std::size_t bad = samples.size() / 6;
+    samples[bad] = std::numeric_limits<float>::quiet_NaN();
+    std::string data(samples.size() * sizeof(float), '\0');
+    std::memcpy(data.data(), samples.data(), data.size());
+    const std::string damaged = Write("pass-float.wav", WavHeader(rate, std::uint32_t(data.size()), 3) + data);
+
+    const RunResult r = RunCli({damaged});
+    const RunResult expected = RunCli({sample});
+    ASSERT_EQ(expected.status, ExitOk) << expected.err;
+    EXPECT_EQ(r.status, ExitFailure);
+    char at[16];
+    std::snprintf(at, sizeof at, "%.1f", double(bad) / rate);
+    EXPECT_EQ(r.err, "qire-decode: '" + damaged + "': 1 sample at " + at +
+                         " s was not a number and was set to silence\n");
+    ASSERT_EQ(FileRuns(r.out), (std::vector<std::pair<std::string, int>>{{damaged, 3}}));
+    for (int frame = 1; frame <= 3; ++frame) {
+        const auto got = Fields(CsvRow(r.out, frame)), sent = Fields(CsvRow(expected.out, frame));
+        ASSERT_EQ(got.size(), sent.size());
+        EXPECT_EQ(got[2] + " " + got[3], "ok " + sent[3]) << "frame " << frame;
+    }
+}
+
 TEST_F(CliRecording, TextFormatGivesTheMorseTextDecoded)
 {
     const RunResult r = RunCli({"--format", "text", Beacon()});
@@ -1172,6 +1218,12 @@ const BadRecording kBadRecordings[] = {
     {"ZeroLengthGivenAsAudio", "", true, "the recording holds no sound"},
     {"OneHertzHeader", WavHeader(1, 2000) + std::string(2000, '\1'), false,
      "the recording's sample rate is outside 8 to 192 kHz"},
+    {"FourGigahertzHeader", WavHeader(4000000000u, 2000) + std::string(2000, '\1'), false,
+     "the recording is damaged or not in a format that can be read"},
+    {"ThousandChannels", WavHeader(8000, 4000, 1, 1000) + std::string(4000, '\1'), false,
+     "the recording's header is not valid"},
+    {"FourGigabytesAnnounced", WavHeader(8000, 0xFFFFFF00u) + std::string(3000, '\1'), false,
+     "the recording ends early (truncated); what was there was decoded"},
     {"Truncated", WavHeader(8000, 16000) + std::string(3000, '\0'), false,
      "the recording ends early (truncated); what was there was decoded"},
     {"Silent", WavHeader(8000, 16000) + std::string(16000, '\0'), false, "the recording is silent"},

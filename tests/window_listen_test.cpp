@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -315,6 +316,59 @@ TEST_F(ListenTest, FallingBehindIsSaid)
     source.End();
     WaitEnded(ended);
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("4.0 s of audio dropped"))) << StatusLine().toStdString();
+}
+
+// Samples that are not numbers, live or in a recording, are read as
+// silence: the frames around them decode, and the status line says how
+// many there were and where.
+QString NotNumbersAt(std::size_t first, std::size_t second)
+{
+    return QStringLiteral("6 samples were not numbers and were set to silence: 5 at %1 s and 1 at %2 s")
+        .arg(Seconds(first), 0, 'f', 1)
+        .arg(Seconds(second), 0, 'f', 1);
+}
+
+TEST_F(ListenTest, SamplesNotNumbersAreSilenceAndSaid)
+{
+    std::vector<float> audio = Beacon(Frames(3, 2), 700, 10);
+    const std::size_t first = audio.size() / 3, second = audio.size() * 2 / 3;
+    std::fill_n(audio.begin() + std::ptrdiff_t(first), 5, std::numeric_limits<float>::quiet_NaN());
+    audio[second] = std::numeric_limits<float>::infinity();
+    const QString said = NotNumbersAt(first, second);
+
+    // Live: said while listening, and kept when it stops.
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(true, 0.0);
+    PushRange(source, audio, 0, audio.size());
+    QTRY_VERIFY_WITH_TIMEOUT(StatusLine().contains(said), LongWait);
+    source.End();
+    WaitEnded(ended);
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{3, 4}));
+    EXPECT_TRUE(StatusLine().contains(said)) << StatusLine().toStdString();
+
+    // The same audio as a float recording, opened.
+    QByteArray wav;
+    const auto le = [&wav](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto bytes = std::uint32_t(audio.size() * sizeof(float));
+    wav.append("RIFF");
+    le(36 + bytes, 4);
+    wav.append("WAVEfmt ");
+    for (const auto& [v, n] : {std::pair{16u, 4}, {3u, 2}, {1u, 2}, {std::uint32_t(Rate), 4}, {Rate * 4u, 4}, {4u, 2},
+                               {32u, 2}})
+        le(v, n);
+    wav.append("data");
+    le(bytes, 4);
+    wav.append(reinterpret_cast<const char*>(audio.data()), qsizetype(bytes));
+    const QString path = WorkDir() + QStringLiteral("/damaged.wav");
+    WriteFile(path, wav);
+    ended.clear();
+    window->Logs().Open(path);
+    WaitEnded(ended);
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{3, 4}));
+    EXPECT_TRUE(StatusLine().contains(said)) << StatusLine().toStdString();
 }
 
 // A recording from File > Open decodes like the pass above; one that cannot

@@ -1,5 +1,6 @@
 #include "qire/window/listening.h"
 
+#include "qire/audio/sample_guard.h"
 #include "qire/listen/decoding_session.h"
 #include "qire/listen/recording_source.h"
 #include "qire/listen/sound_card_source.h"
@@ -10,6 +11,7 @@
 #include "qire/window/telemetry_owner.h"
 
 #include <QMessageBox>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +52,14 @@ bool Listening::OpenRecording(const QByteArray& nativePath)
     listen::RecordingSource* recording = source.get();
     const bool started = Start(std::move(source));
     if (started)
-        endError_ = [recording, path] { return RecordingMessage(path, recording->EndError()); };
+        endError_ = [recording, path] {
+            QStringList problems;
+            if (const QString error = RecordingMessage(path, recording->EndError()); !error.isEmpty())
+                problems << error;
+            if (const std::string replaced = audio::ReplacedSamplesText(recording->EndReport()); !replaced.empty())
+                problems << QString::fromStdString(replaced);
+            return problems.join(QStringLiteral("; "));
+        };
     return started;
 }
 
@@ -105,6 +114,7 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     live_ = live;
     seconds_ = 0.0;
     dropped_ = 0.0;
+    replaced_.clear();
     endError_ = nullptr;
     // The decoder's updates come through the event loop, so nothing of
     // the new text can arrive before the box is emptied.
@@ -129,6 +139,8 @@ QString Listening::RunningNote() const
     QString note = live_ ? tr("Listening to %1").arg(name_) : tr("Decoding %1").arg(name_);
     if (dropped_ > 0)
         note += tr("; decoding fell behind: %1 s of audio dropped").arg(dropped_, 0, 'f', 1);
+    if (!replaced_.isEmpty())
+        note += QStringLiteral("; ") + replaced_;
     return note;
 }
 
@@ -137,8 +149,9 @@ void Listening::Take(const listen::DecodeUpdate& update)
     pasteBox_.AppendDecoded(update.Text);
     strip_.Show(update);
     seconds_ = update.Seconds;
-    if (update.DroppedSeconds > dropped_) {
-        dropped_ = update.DroppedSeconds;
+    if (update.DroppedSeconds > dropped_ || update.ReplacedSamples != replaced_) {
+        dropped_ = std::max(dropped_, update.DroppedSeconds);
+        replaced_ = update.ReplacedSamples;
         owner_.SetSourceNote(RunningNote());
     }
     if (!live_) {
@@ -158,6 +171,8 @@ void Listening::Finish(bool cancelled)
         note = tr("Decoded %1 (%2 s)").arg(name_).arg(std::lround(seconds_));
     if (dropped_ > 0)
         note += tr("; %1 s of audio dropped (decoding fell behind)").arg(dropped_, 0, 'f', 1);
+    if (!replaced_.isEmpty())
+        note += QStringLiteral("; ") + replaced_;
     if (endError_)
         if (const QString error = endError_(); !error.isEmpty())
             note += QStringLiteral("; ") + error;

@@ -4,6 +4,8 @@
 // of any length costs the same memory. Failures are returned as values.
 #pragma once
 
+#include "qire/audio/sample_guard.h"
+
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,9 @@ public:
     std::size_t Read(std::span<std::complex<float>> out);
 
     ReadError Error() const { return error_; }
+    // What the samples read so far held: values set to silence and where,
+    // peak, clipping (at the recording's own rate, all channels).
+    const SampleReport& Report() const;
     // Input frames decoded so far, in seconds of the recording.
     double SecondsRead() const;
 
@@ -73,6 +78,7 @@ private:
 
     struct Handles;
     std::unique_ptr<Handles> handles_;
+    std::unique_ptr<SampleGuard> guard_;
     RecordingInfo info_{};
     ReadError error_ = ReadError::None;
     std::int64_t framesRead_ = 0;

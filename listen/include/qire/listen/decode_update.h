@@ -23,6 +23,7 @@ struct DecodeUpdate {
     double LevelDb = -120.0;       // input level, dB of full scale (RMS)
     double BufferedSeconds = 0.0;  // audio waiting for the decoder
     double DroppedSeconds = 0.0;   // audio dropped because the decoder fell behind
+    QString ReplacedSamples;       // input samples set to silence, and where (empty: none)
 };
 
 }  // namespace qire::listen

@@ -37,6 +37,9 @@ public:
     // Why the reading ended early (a truncated or damaged recording);
     // None for a clean end. Read once the buffer is closed.
     audio::ReadError EndError() const { return endError_; }
+    // What the recording's samples held (values set to silence and where,
+    // peak, clipping). Read once the buffer is closed.
+    const audio::SampleReport& EndReport() const { return endReport_; }
 
 private:
     void Run(SampleBuffer& buffer);
@@ -51,6 +54,7 @@ private:
     std::atomic<bool> stop_{false};
     SampleBuffer* buffer_ = nullptr;
     std::atomic<audio::ReadError> endError_{audio::ReadError::None};
+    audio::SampleReport endReport_;
 };
 
 }  // namespace qire::listen

@@ -86,6 +86,7 @@ private:
     std::optional<double> pinned_;
     double liveBufferSeconds_;
     double seconds_ = 0.0;
+    QString replaced_;  // the input's samples set to silence, as the decoder said
     double dropped_ = 0.0;
     QString name_;
     bool live_ = false;

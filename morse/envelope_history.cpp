@@ -6,14 +6,32 @@
 
 namespace qire::morse {
 
+namespace {
+constexpr std::size_t FirstRoom = 4096;  // 8 s of baseband at 500 Hz
+}
+
 EnvelopeHistory::EnvelopeHistory(std::size_t capacity)
-    : mask_(capacity - 1), sums_(capacity), samples_(capacity), pitch_(capacity)
+    : capacity_(capacity), mask_(std::min(capacity, FirstRoom) - 1), sums_(mask_ + 1), samples_(mask_ + 1),
+      pitch_(mask_ + 1)
 {
+}
+
+// Until the ring is at its capacity nothing has wrapped: sample n is at n,
+// and the larger ring keeps it there.
+void EnvelopeHistory::Grow()
+{
+    const std::size_t room = std::min(capacity_, 2 * (mask_ + 1));
+    sums_.resize(room);
+    samples_.resize(room);
+    pitch_.resize(room);
+    mask_ = room - 1;
 }
 
 void EnvelopeHistory::Append(std::span<const std::complex<float>> baseband, std::span<const float> pitch)
 {
     for (std::size_t i = 0; i < baseband.size(); ++i) {
+        if (static_cast<std::size_t>(end_) > mask_ && mask_ + 1 < capacity_)
+            Grow();
         const std::size_t at = static_cast<std::size_t>(end_) & mask_;
         sums_[at] = running_;
         samples_[at] = baseband[i];
@@ -35,6 +53,8 @@ void EnvelopeHistory::Truncate(std::int64_t end)
 
 std::int64_t EnvelopeHistory::Oldest() const
 {
+    if (mask_ + 1 < capacity_)
+        return 0;  // not grown to its capacity: nothing was written over
     return std::max<std::int64_t>(0, reached_ - static_cast<std::int64_t>(mask_));
 }
 

@@ -1,6 +1,7 @@
 // The recent baseband of the tracked tone, kept as running sums so that the
 // energy of any window (a dot slot at any speed and any phase) costs two
-// look-ups. A ring of fixed size: memory does not grow with the recording.
+// look-ups. A ring that grows with the audio up to a fixed size, so that
+// memory does not grow with the recording and a short one costs little.
 #pragma once
 
 #include <complex>
@@ -14,6 +15,8 @@ class EnvelopeHistory {
 public:
     // Holds the last `capacity` baseband samples (a power of two).
     explicit EnvelopeHistory(std::size_t capacity = std::size_t{1} << 17);
+    // Samples the ring has room for now; it doubles up to the capacity.
+    std::size_t Room() const { return mask_ + 1; }
 
     void Append(std::span<const std::complex<float>> baseband, std::span<const float> pitch);
     // Drops the samples from `end` on (a provisional tail, or samples the
@@ -33,7 +36,9 @@ public:
 
 private:
     std::complex<double> SumTo(double at) const;
+    void Grow();
 
+    std::size_t capacity_;
     std::size_t mask_;
     std::vector<std::complex<double>> sums_;  // sums_[n & mask_]: samples before n
     std::vector<std::complex<float>> samples_;

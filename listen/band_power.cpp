@@ -1,9 +1,12 @@
 #include "qire/listen/band_power.h"
 
+#include "qire/morse/fftw_planner.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace qire::listen {
@@ -21,11 +24,15 @@ struct BandPower::Plan {
     {
         in = fftwf_alloc_complex(FftSize);
         out = fftwf_alloc_complex(FftSize);
+        const std::lock_guard lock(morse::FftwPlannerMutex());
         plan = fftwf_plan_dft_1d(FftSize, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
     }
     ~Plan()
     {
-        fftwf_destroy_plan(plan);
+        {
+            const std::lock_guard lock(morse::FftwPlannerMutex());
+            fftwf_destroy_plan(plan);
+        }
         fftwf_free(in);
         fftwf_free(out);
     }

@@ -2,6 +2,8 @@
 // decimation to baseband (liquid-dsp FIR decimator).
 #include "qire/morse/tone_front_end.h"
 
+#include "qire/morse/fftw_planner.h"
+
 #include <complex>
 #include <liquid/liquid.h>
 #include <fftw3.h>
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 namespace qire::morse {
@@ -45,6 +49,28 @@ float UsableValue(float v)
 std::complex<float> Usable(std::complex<float> s)
 {
     return {UsableValue(s.real()), UsableValue(s.imag())};
+}
+
+// The decimator's low-pass, unit gain at 0 Hz. Designing it (a Kaiser
+// window of 257 taps at 8 kHz) costs more than a short decode, so it is
+// made once per working rate and kept for every decoder after.
+std::vector<float> DecimatorTaps(int workingRate, int decimation)
+{
+    static std::mutex mutex;
+    static std::map<int, std::vector<float>> made;
+    const std::lock_guard lock(mutex);
+    std::vector<float>& h = made[workingRate];
+    if (h.empty()) {
+        h.resize(static_cast<std::size_t>(16 * decimation + 1));
+        liquid_firdes_kaiser(static_cast<unsigned>(h.size()), static_cast<float>(LowPassHz / workingRate), 60.0f,
+                             0.0f, h.data());
+        float gain = 0.0f;
+        for (float v : h)
+            gain += v;
+        for (float& v : h)
+            v /= gain;
+    }
+    return h;
 }
 
 // The strongest band of a spectrum, and the strongest within two bands of
@@ -119,8 +145,10 @@ struct ToneFrontEnd::Impl {
 
     ~Impl()
     {
-        if (plan)
+        if (plan) {
+            const std::lock_guard lock(FftwPlannerMutex());
             fftwf_destroy_plan(plan);
+        }
         fftwf_free(fftIn);
         fftwf_free(fftOut);
         if (nco)
@@ -137,7 +165,10 @@ ToneFrontEnd::ToneFrontEnd(const FrontEndSettings& settings) : impl_(std::make_u
     m.binHz = static_cast<double>(settings.WorkingRate) / FftSize;
     m.fftIn = fftwf_alloc_complex(FftSize);
     m.fftOut = fftwf_alloc_complex(FftSize);
-    m.plan = fftwf_plan_dft_1d(FftSize, m.fftIn, m.fftOut, FFTW_FORWARD, FFTW_ESTIMATE);
+    {
+        const std::lock_guard lock(FftwPlannerMutex());
+        m.plan = fftwf_plan_dft_1d(FftSize, m.fftIn, m.fftOut, FFTW_FORWARD, FFTW_ESTIMATE);
+    }
     m.window.resize(FftSize);
     for (int i = 0; i < FftSize; ++i)
         m.window[static_cast<std::size_t>(i)] =
@@ -167,15 +198,8 @@ ToneFrontEnd::ToneFrontEnd(const FrontEndSettings& settings) : impl_(std::make_u
 
     m.nco = nco_crcf_create(LIQUID_NCO);
     m.decimation = std::max(1, settings.WorkingRate / BasebandRate);
-    const unsigned taps = static_cast<unsigned>(16 * m.decimation + 1);
-    std::vector<float> h(taps);
-    liquid_firdes_kaiser(taps, static_cast<float>(LowPassHz / settings.WorkingRate), 60.0f, 0.0f, h.data());
-    float gain = 0.0f;
-    for (float v : h)
-        gain += v;
-    for (float& v : h)
-        v /= gain;
-    m.decimator = firdecim_crcf_create(static_cast<unsigned>(m.decimation), h.data(), taps);
+    std::vector<float> h = DecimatorTaps(settings.WorkingRate, m.decimation);
+    m.decimator = firdecim_crcf_create(static_cast<unsigned>(m.decimation), h.data(), static_cast<unsigned>(h.size()));
 }
 
 ToneFrontEnd::~ToneFrontEnd() = default;

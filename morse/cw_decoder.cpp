@@ -24,6 +24,7 @@ constexpr int FieldCount = 11;
 constexpr int MinFrameSlots = FieldCount * 12;  // eleven "EE" fields
 constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
 constexpr int MinTextBeforeSlots = 8;           // room for a word before a marker
+constexpr double ClockShift = 0.25;             // dots the clock is moved to test a reading
 
 // A word of the marker, or its "DE" with the E lost (in a fade, say): the
 // words after a frame that reach it have run on into the next frame.
@@ -86,7 +87,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             const MarkerFit fit = *pending_;
             pending_.reset();
             const int available = static_cast<int>(std::floor((end - fieldStart) / fit.Slot)) - 1;
-            EmitFrame(fit, FieldsOf(fit, available, 0), out);
+            EmitFrame(fit, Steadied(fit, FieldsOf(fit, available, 0), available), out);
             continue;
         }
         MarkerSearch search;
@@ -224,7 +225,7 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
     if (!fields.Complete)
         return false;
     pending_.reset();
-    EmitFrame(fit, fields, out);
+    EmitFrame(fit, Steadied(fit, fields, seen), out);
     return true;
 }
 
@@ -313,6 +314,27 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
     return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter);
+}
+
+// The reading must not hang on the exact clock: the fields are read again
+// with it a quarter of a dot earlier and later, and a digit read otherwise
+// there is not sure. On keying that fits the model the readings agree (the
+// trellis's timing offsets take up the shift); where the keying bends away
+// from it (long dashes, stretched gaps, jitter), a reading that fits by
+// luck, fields slipped a place and filled with "E", does not survive it.
+FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int slots) const
+{
+    if (!fields.Complete)
+        return fields;
+    for (const double shift : {-ClockShift, ClockShift}) {
+        MarkerFit moved = fit;
+        moved.Start += shift * fit.Slot;
+        const FieldsDecode again = FieldsOf(moved, slots - (shift > 0 ? 1 : 0), 0);
+        for (std::size_t g = 0; g < fields.Digits.size(); ++g)
+            if (!again.Complete || again.Digits[g].Letter != fields.Digits[g].Letter)
+                fields.Digits[g].Confidence = 0.0;
+    }
+    return fields;
 }
 
 void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out)

@@ -33,6 +33,19 @@ constexpr double PhaseHeld = 0.999;          // chance that a slot's carrier pha
 constexpr double LeastCoherence = 0.4;
 constexpr double FullCoherence = 0.7;
 constexpr double MaxSlotSnr = 1000.0;         // no slot is trusted beyond 30 dB (energy over noise)
+// A slot on the reading's path that the reading does not explain: key up
+// but loud (a dash longer than three dots, a gap shorter than the clock's,
+// another signal), or key down but far quieter than the level around it
+// where noise cannot make it so (a null). Its digit is then unsure however
+// well it scored: the audio does not fit the model there, and a confident
+// reading of it would be a guess. Noise alone makes a loud key-up slot
+// about once in 10^5 slots (energy over noise exp(-11.5)), a quiet key-down
+// slot at the level below less often still.
+constexpr double LoudKeyUp = 11.5;           // energy over noise
+constexpr double LoudShare = 0.1;            // ... and over this share of the level (a third of a slot's overlap)
+constexpr double QuietShare = 0.1;           // key-down energy under this share of the level ...
+constexpr double QuietFromLevel = 50.0;      // ... counts where the level is at least this
+constexpr double MisfitConfidence = 1e-3;    // a digit's confidence is scaled by this
 
 struct Sign {
     char Letter;
@@ -398,6 +411,25 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 o = o0;
             }
         }
+        // Whether the slots of a digit and the gap after it, as read, hold
+        // one that the reading does not explain.
+        auto misfits = [&](const Sign& s, int g, int k, int o) {
+            if (s.Unknown)
+                return false;
+            std::array<bool, 32> down{};
+            for (const auto& [first, length] : s.Runs)
+                for (int j = 0; j < length; ++j)
+                    down[static_cast<std::size_t>(first + j)] = true;
+            const int span = std::min(s.Length + GapAfter(g), seen - k);
+            for (int j = 0; j < span; ++j) {
+                const double e = u[at(o, k + j)];
+                const double l = level[static_cast<std::size_t>(k + j)];
+                if (down[static_cast<std::size_t>(j)] ? l >= QuietFromLevel && e < 1.0 + QuietShare * l
+                                                      : e > std::max(LoudKeyUp, 1.0 + LoudShare * l))
+                    return true;
+            }
+            return false;
+        };
         double onSignal = 0.0;
         int onSlots = 0;
         for (int g = 0; g < FieldDigits; ++g) {
@@ -428,8 +460,8 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
             for (std::size_t c = 0; c < signs.size(); ++c)
                 if (c != choice && scores[c] != NegInf)
                     others += std::exp(std::min(50.0, scores[c] - scores[choice]));
-            const double confidence = 1.0 / (1.0 + others);
             const Sign& s = signs[choice];
+            const double confidence = (misfits(s, g, k, o) ? MisfitConfidence : 1.0) / (1.0 + others);
             FieldDigit digit;
             digit.Letter = s.Letter;
             digit.Confidence = confidence;

@@ -1,0 +1,158 @@
+// Keying that the decoder's model does not expect, made here with nothing
+// shared with the decoder or the synthesiser: a literal ITU table and a
+// keyer of its own. The alphabet is checked against that table; and
+// frames keyed with long dashes, Farnsworth gaps or jittered elements may
+// come out garbled, but a frame shown whole is always the frame sent.
+#include "qire/decoder/frame_builder.h"
+#include "qire/morse/cw_decoder.h"
+#include "qire/morse/morse_alphabet.h"
+#include "qire/morse/sign_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ITU-R M.1677-1: letters and figures.
+const std::map<char, std::string> kItu = {
+    {'A', ".-"},    {'B', "-..."},  {'C', "-.-."},  {'D', "-.."},   {'E', "."},     {'F', "..-."},
+    {'G', "--."},   {'H', "...."},  {'I', ".."},    {'J', ".---"},  {'K', "-.-"},   {'L', ".-.."},
+    {'M', "--"},    {'N', "-."},    {'O', "---"},   {'P', ".--."},  {'Q', "--.-"},  {'R', ".-."},
+    {'S', "..."},   {'T', "-"},     {'U', "..-"},   {'V', "...-"},  {'W', ".--"},   {'X', "-..-"},
+    {'Y', "-.--"},  {'Z', "--.."},  {'0', "-----"}, {'1', ".----"}, {'2', "..---"}, {'3', "...--"},
+    {'4', "....-"}, {'5', "....."}, {'6', "-...."}, {'7', "--..."}, {'8', "---.."}, {'9', "----."},
+};
+
+TEST(ForeignKeying, AlphabetIsTheItuTable)
+{
+    for (const auto& [letter, code] : kItu) {
+        EXPECT_EQ(qire::morse::CodeOf(letter), code) << letter;
+        EXPECT_EQ(qire::morse::CodeOf(char(std::tolower(letter))), code) << letter;
+    }
+}
+
+struct Keying {
+    const char* name;
+    double dash = 3.0;       // dots
+    double gapStretch = 1.0; // letter and word gaps, as Farnsworth senders stretch them
+    double jitter = 0.0;     // relative, per element and gap
+};
+
+// Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8 kHz.
+std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed)
+{
+    constexpr double Rate = 8000.0;
+    const double dot = 1.2 / 22.0;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss;
+    std::vector<std::pair<bool, double>> runs{{false, 1.0}};
+    auto add = [&](bool on, double seconds) { runs.emplace_back(on, seconds * std::max(0.2, 1.0 + k.jitter * gauss(random))); };
+    for (const std::string& frame : frames) {
+        const std::string text = "DE QX0TLM " + frame + " HI HI ";
+        bool firstInWord = true;
+        for (char c : text) {
+            if (c == ' ') {
+                add(false, 7 * dot * k.gapStretch);
+                firstInWord = true;
+                continue;
+            }
+            if (!firstInWord)
+                add(false, 3 * dot * k.gapStretch);
+            firstInWord = false;
+            const std::string& code = kItu.at(c);
+            for (std::size_t e = 0; e < code.size(); ++e) {
+                if (e > 0)
+                    add(false, dot);
+                add(true, code[e] == '.' ? dot : k.dash * dot);
+            }
+        }
+    }
+    runs.emplace_back(false, 2.0);
+    const double amplitude = std::sqrt(2.0 * 10.0);              // 10 dB over noise power 1 ...
+    const double sigma = 1.0 / std::sqrt(2500.0 / (Rate / 2.0)); // ... in 2500 Hz
+    std::vector<float> audio;
+    double t = 0.0;
+    for (const auto& [on, seconds] : runs) {
+        const auto n = std::size_t(seconds * Rate);
+        for (std::size_t i = 0; i < n; ++i, t += 1.0 / Rate) {
+            const double tone = on ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
+            audio.push_back(float(0.05 * (tone + sigma * gauss(random))));
+        }
+    }
+    return audio;
+}
+
+class ForeignKeyingFrames : public testing::TestWithParam<Keying> {};
+
+TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
+{
+    std::mt19937 random(11);
+    std::vector<std::string> sent;
+    for (int f = 0; f < 6; ++f) {
+        std::string frame = "QIRE";
+        for (int b = 0; b < 11; ++b) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", unsigned(random() % 256));
+            frame += hex;
+        }
+        sent.push_back(frame);
+    }
+    const std::vector<float> audio = KeyFrames(sent, GetParam(), 3);
+
+    qire::morse::CwDecoder decoder;
+    std::vector<std::string> whole;
+    qire::morse::SignFrames toFrames([&](const qire::Frame& frame, const qire::HeardAt&) {
+        if (frame.Record.Decoded())
+            whole.push_back(frame.Record.Text);
+    });
+    std::vector<qire::morse::DecodedSign> signs;
+    std::vector<std::complex<float>> block;
+    for (std::size_t at = 0; at < audio.size(); at += 4000) {
+        block.clear();
+        for (std::size_t i = at; i < std::min(audio.size(), at + 4000); ++i)
+            block.emplace_back(audio[i], 0.0f);
+        decoder.Process(block, signs);
+    }
+    decoder.Finish(signs);
+    for (const auto& s : signs)
+        toFrames.Feed(s);
+    toFrames.Finish();
+
+    const std::set<std::string> right(sent.begin(), sent.end());
+    for (const std::string& text : whole)
+        EXPECT_TRUE(right.count(text)) << "shown whole but not sent: " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,
+                         testing::Values(Keying{"Exact"}, Keying{"LongDashes", 3.2}, Keying{"LongerDashesJittered", 3.5, 1.0, 0.1},
+                                         Keying{"Farnsworth", 3.0, 1.12}, Keying{"Jitter", 3.0, 1.0, 0.03}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Exact keying from a keyer of another make is read whole.
+TEST(ForeignKeying, ExactKeyingIsReadWhole)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
+    const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, 5);
+    qire::morse::CwDecoder decoder;
+    std::vector<qire::morse::DecodedSign> signs;
+    std::vector<std::complex<float>> samples(audio.begin(), audio.end());
+    decoder.Process(samples, signs);
+    decoder.Finish(signs);
+    std::string text;
+    for (const auto& s : signs)
+        text += s.Text;
+    for (const std::string& frame : sent)
+        EXPECT_NE(text.find(frame), std::string::npos) << text;
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
 //   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P]
 //   audio_bench noise SECONDS [--rate HZ]
+//   audio_bench score FILE FRAMES [--no-multimon]   (FRAMES: a line "... QIRE xx xx ..." per frame sent)
 #include "qire/audio/recording_reader.h"
 #include "qire/synth/frame_score.h"
 #include "qire/morse/cw_decoder.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -190,6 +192,40 @@ int Decode(const Args& args)
     } else {
         std::fputs(d.text.c_str(), stdout);
     }
+    return 0;
+}
+
+// Scores a recording made elsewhere (another keyer, impairments of real
+// reception) against the frames it holds: ours and multimon-ng's.
+int Score(const Args& args)
+{
+    if (args.positional.size() < 2)
+        return 2;
+    std::vector<synth::FrameBytes> sent;
+    std::ifstream list(args.positional[1]);
+    for (std::string line; std::getline(list, line);) {
+        const std::size_t at = line.find("QIRE ");
+        if (at == std::string::npos)
+            continue;
+        synth::FrameBytes bytes{};
+        std::size_t pos = at + 5;
+        for (auto& b : bytes) {
+            b = static_cast<std::uint8_t>(std::stoi(line.substr(pos, 2), nullptr, 16));
+            pos += 3;
+        }
+        sent.push_back(bytes);
+    }
+    const std::string& path = args.positional[0];
+    const synth::FrameScore ours = synth::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, sent);
+    std::printf("sent=%d ours=%d ours_wrong=%d", ours.Sent, ours.Whole, ours.Wrong);
+    if (!args.Has("no-multimon")) {
+        const std::string work = path + ".work";
+        std::filesystem::create_directories(work);
+        const synth::FrameScore theirs = synth::ScoreText(MultimonText(path, work), sent);
+        std::filesystem::remove_all(work);
+        std::printf(" multimon=%d multimon_wrong=%d", theirs.Whole, theirs.Wrong);
+    }
+    std::printf("\n");
     return 0;
 }
 
@@ -383,7 +419,7 @@ int Noise(const Args& args)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: audio_bench synth|decode|sweep|noise ...\n");
+        std::fprintf(stderr, "usage: audio_bench synth|decode|sweep|noise|score ...\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -391,6 +427,7 @@ int main(int argc, char** argv)
     if (command == "synth") return Synth(args);
     if (command == "decode") return Decode(args);
     if (command == "sweep") return Sweep(args);
+    if (command == "score") return Score(args);
     if (command == "noise") return Noise(args);
     std::fprintf(stderr, "unknown command %s\n", command.c_str());
     return 2;

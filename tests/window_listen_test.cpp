@@ -93,7 +93,7 @@ protected:
     void WaitDecoded(std::size_t samples)
     {
         const std::size_t columns = std::size_t(Seconds(samples) / listen::BandPower::ColumnSeconds);
-        QTRY_VERIFY_WITH_TIMEOUT(Strip().Waterfall().ColumnCount() >= columns, LongWait);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Strip().Waterfall().ColumnCount() >= columns; }, LongWait));
     }
 
     void WaitEnded(QSignalSpy& ended)
@@ -235,10 +235,10 @@ TEST_F(ListenTest, ProgressShowsAndCancelKeepsWhatWasDecoded)
     const std::size_t half = audio.size() / 2;
     PushRange(source, audio, 0, half);
     WaitDecoded(half);
-    QTRY_VERIFY_WITH_TIMEOUT(state.FrameCount >= 1, LongWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.FrameCount >= 1; }, LongWait));
 
     auto& bar = Get<QProgressBar>(QStringLiteral("WorkProgressBar"));
-    QTRY_VERIFY_WITH_TIMEOUT(bar.isVisible(), LongWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.isVisible(); }, LongWait));
     ASSERT_GT(bar.maximum(), 0);
     EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 0.02) << "half the audio is decoded";
     Get<QPushButton>(QStringLiteral("WorkCancel")).click();
@@ -308,7 +308,7 @@ TEST_F(ListenTest, FallingBehindIsSaid)
     std::vector<float> burst(5 * Rate);
     std::copy_n(audio.begin(), std::min(audio.size(), burst.size()), burst.begin());
     source.Push(std::span<const float>(burst));
-    QTRY_VERIFY_WITH_TIMEOUT(StatusLine().contains(QStringLiteral("dropped")), LongWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StatusLine().contains(QStringLiteral("dropped")); }, LongWait));
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("Listening to synthesised pass; decoding fell behind: 4.0 s of audio dropped")))
         << StatusLine().toStdString();
 
@@ -336,11 +336,13 @@ TEST_F(ListenTest, SamplesNotNumbersAreSilenceAndSaid)
     audio[second] = std::numeric_limits<float>::infinity();
     const QString said = NotNumbersAt(first, second);
 
-    // Live: said while listening, and kept when it stops.
+    // Handed over as a sound card's samples are (at a pace that drops
+    // nothing): said while the decoding runs, and kept when it ends.
     QSignalSpy ended(&Listener(), &Listening::Ended);
-    listen::PushSource& source = StartSource(true, 0.0);
+    listen::PushSource& source = StartSource(false, Seconds(audio.size()));
     PushRange(source, audio, 0, audio.size());
-    QTRY_VERIFY_WITH_TIMEOUT(StatusLine().contains(said), LongWait);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StatusLine().contains(said); }, LongWait)) << StatusLine().toStdString();
+    EXPECT_TRUE(Listener().Busy());
     source.End();
     WaitEnded(ended);
     EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{3, 4}));

@@ -49,7 +49,7 @@ TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
     player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sinkName, recording});
     ASSERT_TRUE(player.waitForStarted());
     // The recording lasts about two minutes; its last frame shows soon after.
-    QTRY_VERIFY_WITH_TIMEOUT(state.FrameCount >= 3, 240000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.FrameCount >= 3; }, 240000));
     player.waitForFinished(30000);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
 
@@ -62,7 +62,7 @@ TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
         EXPECT_TRUE(state.FrameStore(n).Decoded()) << "frame " << n;
 
     listen->trigger();  // stops listening
-    QTRY_VERIFY_WITH_TIMEOUT(!listener.Busy(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Busy(); }, 30000));
     EXPECT_FALSE(listen->isChecked());
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("Stopped listening"))) << StatusLine().toStdString();
 }

@@ -22,3 +22,18 @@ qire_layer_fence(input_without_widgets qire_input QWidget)
 qire_layer_fence(output_without_input qire_output qire/input/log_file.h)
 qire_layer_fence(output_without_window qire_output qire/window/main_window.h)
 qire_layer_fence(cli_without_window qire_cli qire/window/main_window.h)
+qire_layer_fence(morse_without_qt qire_morse QObject)
+qire_layer_fence(morse_without_audio qire_morse qire/audio/recording_reader.h)
+qire_layer_fence(audio_without_qt qire_audio QObject)
+qire_layer_fence(audio_without_morse qire_audio qire/morse/cw_decoder.h)
+if(QIRE_GUI)
+  qire_layer_fence(listen_without_widgets qire_listen QWidget)
+endif()
+
+# The synthesiser (test and benchmark audio) is in no program that users run.
+set(qire_programs $<TARGET_FILE:qire-decode>)
+if(QIRE_GUI)
+  list(APPEND qire_programs $<TARGET_FILE:qire>)
+endif()
+add_test(NAME fence.programs_without_synth
+  COMMAND sh -c "! nm -C \"$@\" | grep -q 'qire::synth::'" sh ${qire_programs})

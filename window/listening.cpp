@@ -95,6 +95,9 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     });
     if (!session->Start()) {
         const QString message = tr("Cannot listen to %1: %2").arg(name, session->Source().ErrorText());
+        // The session and its source go now, before the message box runs
+        // an event loop of its own: nothing of them is left to the queue.
+        session.reset();
         owner_.SetStatus(message);
         QWidget* window = window_->window();
         QMessageBox::warning(window, window->windowTitle(), message);

@@ -117,18 +117,20 @@ TEST_F(ChartTest, UndecodedFramesAreLeftOutButKeepTheirNumbers)
     EXPECT_EQ(FrameLabels(), QStringList({"1", "2", "3", "4"}));
 }
 
-TEST_F(ChartTest, LoadWithoutFramesReselectsChannelOneAndKeepsTheChart)
+// A load without frames leaves no point of the one before on the chart.
+TEST_F(ChartTest, LoadWithoutFramesReselectsChannelOneAndEmptiesTheChart)
 {
     Paste(PassText(3));
     Choose(5);
-    const QList<QPointF> before = Points();
+    ASSERT_EQ(Points().size(), 3);
 
     EmptyPasteBox();
 
     EXPECT_EQ(SelectorsOn(), QList<int>({1}));
     EXPECT_EQ(Highlighted(), QList<int>({1}));
     EXPECT_EQ(Caption(), "3.3 Volts [V]");
-    EXPECT_EQ(Points(), before);
+    EXPECT_TRUE(Points().isEmpty());
+    EXPECT_TRUE(FrameLabels().isEmpty());
 }
 
 TEST_F(ChartTest, NewLoadChartsChannelOneAgain)

@@ -318,6 +318,30 @@ TEST_F(ListenTest, FallingBehindIsSaid)
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("4.0 s of audio dropped"))) << StatusLine().toStdString();
 }
 
+// Live listening follows new frames while the user is on the last one, and
+// leaves one who went back where they are.
+TEST_F(ListenTest, LiveListeningFollowsNewFramesFromTheLastOne)
+{
+    const std::vector<float> audio = Beacon(Frames(1, 3), 700, 10);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(true, 0.0);
+    bool wentBack = false;
+    for (std::size_t at = 0; at < audio.size(); at += Rate) {
+        PushRange(source, audio, at, std::min(audio.size(), at + Rate));
+        WaitDecoded(pushed);
+        if (!wentBack && state.FrameCount == 2) {
+            EXPECT_EQ(Position(), "#2 / 2") << "the new frame was not followed";
+            StepNavigator(-1);
+            EXPECT_EQ(Position(), "#1 / 2");
+            wentBack = true;
+        }
+    }
+    source.End();
+    WaitEnded(ended);
+    EXPECT_TRUE(wentBack);
+    EXPECT_EQ(Position(), "#1 / 3") << "a user who went back was moved";
+}
+
 // A sound input that cannot be opened (its sound server gone): the source
 // is cleaned up once, before the message box, and nothing of it is left to
 // the event loop; the window stays as it was and can listen again.

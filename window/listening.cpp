@@ -22,6 +22,7 @@ Listening::Listening(QWidget* window, TelemetryOwner& owner, PasteBox& pasteBox,
 {
     connect(&strip_, &ListenStrip::PitchPinned, this, [this](double hz) { Pin(hz); });
     connect(&strip_, &ListenStrip::AutoPitch, this, [this] { Pin(std::nullopt); });
+    connect(&owner_, &TelemetryOwner::LogShown, this, &Listening::Forget);
 }
 
 Listening::~Listening() = default;
@@ -75,6 +76,9 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     }
     const QString name = source->Name();
     const bool live = source->Live();
+    // A pitch pinned for the last audio is not this one's: the decoder
+    // looks for the tone anew.
+    Pin(std::nullopt);
     // A sound card that goes away (unplugged, the sound server gone) ends
     // the listening, and the status line says why.
     if (auto* card = qobject_cast<listen::SoundCardSource*>(source.get()))
@@ -115,6 +119,7 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     strip_.Clear();
     strip_.SetPinned(pinned_);
     owner_.SetSourceNote(RunningNote());
+    owner_.SetFollowNewFrames(live_);
     emit Began(name_, live_);
     if (live_)
         emit LiveChanged(true);
@@ -125,6 +130,25 @@ void Listening::Cancel()
 {
     if (session_)
         session_->Cancel();
+}
+
+void Listening::Forget()
+{
+    // A log took the window: the decoding still going (cancelled when
+    // the log was chosen) ends without a word, and the audio readouts go.
+    if (session_) {
+        session_->Cancel();
+        session_.release()->deleteLater();
+        const bool wasLive = live_;
+        live_ = false;
+        owner_.SetFollowNewFrames(false);
+        endError_ = nullptr;
+        emit Ended();
+        if (wasLive)
+            emit LiveChanged(false);
+    }
+    strip_.Clear();
+    Pin(std::nullopt);
 }
 
 QString Listening::RunningNote() const
@@ -170,6 +194,7 @@ void Listening::Finish(bool cancelled)
     owner_.SetSourceNote(note);
     const bool wasLive = live_;
     live_ = false;
+    owner_.SetFollowNewFrames(false);
     emit Ended();
     if (wasLive)
         emit LiveChanged(false);

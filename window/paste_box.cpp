@@ -177,6 +177,7 @@ PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QAbstractScrollArea
     static const bool accessible = (PasteBoxAccessible::Install(), true);
     (void)accessible;
     Reflow();
+    connect(&owner_, &TelemetryOwner::LogShown, this, &PasteBox::ClearForLog);
     // The user comes to paste: the box has the keyboard when the window opens.
     setFocus();
 }
@@ -398,10 +399,34 @@ void PasteBox::AppendDecoded(const QString& text)
 
 void PasteBox::ClearForDecoding()
 {
-    if (text_.Size() == 0)
+    if (text_.Size() == 0) {
+        // Already empty, but another load (a log) may be on display: the
+        // box's empty load replaces it, as the new audio's text will.
+        decodeFrom_ = 0;
+        changed_ = true;
+        DecodeChanges();
         return;
+    }
     history_.EndTyping();
     Edit(0, text_.Size(), {}, false);
+}
+
+void PasteBox::ClearForLog()
+{
+    text_.Assign({});
+    history_.Clear();
+    undoLost_ = false;
+    anchor_ = position_ = 0;
+    goalX_ = -1;
+    load_.DropFrom(1);
+    frameLines_.clear();
+    decodeFrom_ = 0;
+    changed_ = false;
+    rows_.Reflow(text_, rows_.Columns());
+    UpdateScrollBar();
+    verticalScrollBar()->setValue(0);
+    TellCursor();
+    viewport()->update();
 }
 
 void PasteBox::paste()

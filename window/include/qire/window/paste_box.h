@@ -53,6 +53,10 @@ public:
     // can be undone.
     void ClearForDecoding();
 
+    // Empties the box without decoding it, when a log takes the window:
+    // the log's frames are on display, the box's text and its undo
+    // history go.
+    void ClearForLog();
     // The user's edits, also reached by keys and the context menu.
     void paste();
     void copy();
@@ -163,6 +167,7 @@ private:
     int goalX_ = -1;  // where Up and Down aim, while they are pressed in a row
     std::size_t decodeFrom_ = 0;  // the first line changed since the last decoding
     bool changed_ = false;
+    bool undoLost_ = false;  // the last change was too big for the history
 
     QBasicTimer blink_;
     bool cursorOn_ = true;

@@ -64,7 +64,6 @@ QString LogOpening::ChooseWithDialog(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = QString::fromLatin1(LogFilterText).split(QStringLiteral(";;"));
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());

@@ -79,6 +79,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     statusLine_ = new ElidedLineEdit(client);
     statusLine_->setObjectName(QLatin1String(control::StatusLine));
     statusLine_->setFrame(false);
+    statusLine_->setFocusPolicy(Qt::ClickFocus);  // read by eye; Tab goes to the controls
     statusLine_->setFont(look::ControlFont());
     look::SetBoxBackground(statusLine_, look::FormBackground());
     look::PlaceTwips(statusLine_, 720, 9120, 7935, 255);
@@ -88,15 +89,21 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     progress_ = new WorkProgress(client);
     look::PlaceTwips(progress_, 4680, 9105, 3840, 300);
 
-    new FramePositionBox(client, *owner_);
+    auto* position = new FramePositionBox(client, *owner_);
+    position->SetLeftNeighbour(statusLine_);
     auto* navigator = new FrameNavigator(client, *owner_);
     pasteBox_ = new PasteBox(client, *owner_);
     // Tab goes from the paste box to the navigator, the two controls that
     // are used most; the boxes of the groups follow.
     setTabOrder(pasteBox_, navigator);
 
-    pictureButton_ = new QPushButton(QStringLiteral("S"), client);
+    // A picture of the window: too small for words, so an icon that says
+    // "save", and the tool tip and accessible name say what.
+    pictureButton_ = new QPushButton(client);
     pictureButton_->setObjectName(QLatin1String(control::PictureButton));
+    pictureButton_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    pictureButton_->setToolTip(tr("Save a picture of the window (BMP and PNG) in the picture folder"));
+    pictureButton_->setAccessibleName(tr("Save window picture"));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
     logOpening_ = new LogOpening(client, *owner_, *progress_);
@@ -152,8 +159,9 @@ void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QLatin1String(control::FileMenu));
-    QAction* open = file->addAction(QStringLiteral("Open"));
+    QAction* open = file->addAction(QStringLiteral("&Open"));
     open->setObjectName(QLatin1String(control::FileOpen));
+    open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, logOpening_, &LogOpening::OpenFromMenu);
     // Listen: the sound card's audio decoded as it comes; again to stop.
     QAction* listen = file->addAction(QStringLiteral("&Listen"));
@@ -170,8 +178,9 @@ void MainWindow::BuildMenus()
     tools->setObjectName(QStringLiteral("ListenToolBar"));
     tools->setMovable(false);
     tools->addAction(listen);
-    QAction* exit = file->addAction(QStringLiteral("Exit"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QLatin1String(control::FileExit));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     // At once: every window goes, nothing is asked, nothing is written.
     connect(exit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
 
@@ -254,7 +263,10 @@ void MainWindow::StartUp()
     owner_->SetStartUpPaths(QFile::encodeName(programDir_ + QLatin1Char('/')).toStdString(),
                             QFile::encodeName(programDir_ + QLatin1Char('/') + configName).toStdString());
 
-    ConfigSettings settings{owner_->State().ImagePath, true};
+    // Pictures go to the user's picture folder unless the settings name
+    // one: the program's own folder is no place to write (an installed
+    // copy cannot).
+    ConfigSettings settings{QFile::encodeName(PictureExport::DefaultFolder() + QLatin1Char('/')).toStdString(), true};
     ReadConfig(owner_->State().ConfigPath, settings);
     owner_->SetImagePath(settings.ImagePath);
     pictureButton_->setVisible(settings.ShowPictureButton);

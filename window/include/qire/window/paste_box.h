@@ -130,6 +130,8 @@ private:
     // The separators in `line` become line breaks (an edit added to `step`).
     void BreakLine(std::size_t line, PasteStep* step);
     void ApplyStep(const PasteStep& step, bool backwards);
+    // Whether an enabled action of the window's menus has `key` as its shortcut.
+    bool WindowActionTakes(const QKeyEvent* key) const;
     // The lines from the first one changed are decoded again.
     void DecodeChanges();
 

@@ -1,7 +1,6 @@
 #include "qire/listen/sound_card_source.h"
 
 #include <QAudioSource>
-#include <QCoreApplication>
 #include <QIODevice>
 
 #include <cstring>
@@ -38,7 +37,7 @@ bool SoundCardSource::Start(SampleBuffer& buffer)
         return false;
     }
     buffer_ = &buffer;
-    audio_ = new QAudioSource(device_, format_, this);
+    audio_ = std::make_unique<QAudioSource>(device_, format_);
     // About 50 ms a block: short enough for a live display.
     audio_->setBufferSize(format_.bytesForDuration(50000) * 4);
     io_ = audio_->start();
@@ -48,29 +47,28 @@ bool SoundCardSource::Start(SampleBuffer& buffer)
         return false;
     }
     connect(io_, &QIODevice::readyRead, this, &SoundCardSource::Take);
-    connect(audio_, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && audio_ != nullptr && audio_->error() != QAudio::NoError)
-            emit Lost(tr("the input stopped (error %1)").arg(int(audio_->error())));
-    });
+    // Told after the device's own signal has returned: whoever stops this
+    // source on the loss then never deletes the device within its signal.
+    connect(
+        audio_.get(), &QAudioSource::stateChanged, this,
+        [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && audio_ != nullptr && audio_->error() != QAudio::NoError)
+                emit Lost(tr("the input stopped (error %1)").arg(int(audio_->error())));
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
 void SoundCardSource::Stop()
 {
-    if (audio_ != nullptr) {
-        QAudioSource* audio = std::exchange(audio_, nullptr);
+    // The device is this source's alone and goes here, once: it never
+    // outlives its source, and no event left in the queue refers to it.
+    if (std::unique_ptr<QAudioSource> audio = std::move(audio_)) {
         audio->disconnect(this);
         if (io_ != nullptr)
             io_->disconnect(this);
         io_ = nullptr;
         audio->stop();
-        // Deleted by the event loop, as Stop may run within one of its
-        // signals; meanwhile the application holds it, not this source: its
-        // destructor runs pending events, and one of them may delete this
-        // source, which would delete its children, the half-destroyed
-        // QAudioSource among them.
-        audio->setParent(QCoreApplication::instance());
-        audio->deleteLater();
     }
     if (buffer_ != nullptr)
         buffer_->Close();

@@ -21,7 +21,8 @@ TEST_F(WindowTest, InfoShowsOneAboutWindowWithTheVersionLine)
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(about->isModal());
     EXPECT_EQ(about->windowTitle(), "Info");
-    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "Version 1.6    (25 January 2014)");
+    // The version and release date of the build (CMakeLists.txt), not a date of long ago.
+    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "Version 1.6    (13 December 2026)");
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "QIRE CW Telemetry Decoder");
     const QImage picture = about->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
     ASSERT_FALSE(picture.isNull());

@@ -10,6 +10,8 @@
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QTest>
+#include <QValueAxis>
+#include <QAction>
 
 namespace qire::test {
 namespace {
@@ -117,18 +119,43 @@ TEST_F(ChartTest, UndecodedFramesAreLeftOutButKeepTheirNumbers)
     EXPECT_EQ(FrameLabels(), QStringList({"1", "2", "3", "4"}));
 }
 
-TEST_F(ChartTest, LoadWithoutFramesReselectsChannelOneAndKeepsTheChart)
+// A load without frames leaves no point of the one before on the chart.
+TEST_F(ChartTest, LoadWithoutFramesReselectsChannelOneAndEmptiesTheChart)
 {
     Paste(PassText(3));
     Choose(5);
-    const QList<QPointF> before = Points();
+    ASSERT_EQ(Points().size(), 3);
 
     EmptyPasteBox();
 
     EXPECT_EQ(SelectorsOn(), QList<int>({1}));
     EXPECT_EQ(Highlighted(), QList<int>({1}));
     EXPECT_EQ(Caption(), "3.3 Volts [V]");
-    EXPECT_EQ(Points(), before);
+    EXPECT_TRUE(Points().isEmpty());
+    EXPECT_TRUE(FrameLabels().isEmpty());
+}
+
+// Zoom by key keeps every value in view (half of the frames, all values);
+// a zoom to any range labels its ticks rounded to what their step needs.
+TEST_F(ChartTest, ZoomKeepsValuesInViewAndRoundsItsLabels)
+{
+    Paste(PassText(9));
+    Choose(5);
+    QChart& chart = *Get<QChartView>(control::Chart).chart();
+    auto* values = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+    ASSERT_NE(values, nullptr);
+    const double low = values->min();
+    const double high = values->max();
+    Get<QAction>(QStringLiteral("ChartZoomIn")).trigger();
+    EXPECT_DOUBLE_EQ(values->min(), low);
+    EXPECT_DOUBLE_EQ(values->max(), high);
+    EXPECT_LT(qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0))->max(), 9.5);
+
+    Get<QAction>(QStringLiteral("ChartResetZoom")).trigger();
+    values->setRange(5.45791, 7.0);  // as a rubber band leaves it
+    EXPECT_EQ(values->labelFormat(), "%.2f");
+    values->setRange(0, 1000.0 / 3 * 4);
+    EXPECT_EQ(values->labelFormat(), "%.0f");
 }
 
 TEST_F(ChartTest, NewLoadChartsChannelOneAgain)

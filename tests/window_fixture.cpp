@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QLocale>
 #include <QMessageBox>
@@ -66,6 +67,9 @@ void WindowTest::SetUp()
     previousDir_ = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(workDir_.path()));
     QLocale::setDefault(QLocale::c());
+    // Every test starts with the strips as a new user has them.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qire"), QStringLiteral("qire"))
+        .remove(QLatin1String(MainWindow::WindowStateKey));
     window = std::make_unique<MainWindow>(state, ProgramDir());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -159,6 +159,25 @@ TEST_F(FrameViewTest, MoreThan100FramesKeepsTheFirst100AndSaysSo)
     EXPECT_EQ(StatusLine(), "130 frames found, the first 100 are kept");
 }
 
+// A large count shows whole in the position box: the box grows to the left
+// and the status line ends where it begins; a small one keeps the box's size.
+TEST_F(FrameViewTest, PositionBoxShowsLargeCountsWhole)
+{
+    const auto& status = Get<QLineEdit>(QString(control::StatusLine));
+    const auto& position = Get<QLineEdit>(QString(control::PositionBox));
+    const QRect designed = position.geometry();
+    Paste(PassText(2345));
+    StepNavigator(99);
+    ASSERT_EQ(Position(), "#100 / 2345");
+    EXPECT_EQ(position.property("shownText").toString(), Position());
+    EXPECT_EQ(position.geometry().right(), designed.right());
+    EXPECT_LT(status.geometry().right(), position.geometry().left());
+
+    Paste(PassText(3));
+    EXPECT_EQ(position.property("shownText").toString(), "#3 / 3");
+    EXPECT_EQ(position.geometry(), designed);
+}
+
 // The status line and the position box are read from their start: a text
 // too long is cut at its end, and the whole text is the tool tip. The note
 // on the kept frames comes back once a bad frame has been passed.

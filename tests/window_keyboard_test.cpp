@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace qire::test {
@@ -51,6 +52,112 @@ TEST_F(KeyboardTest, AltFOpensTheFileMenuAndAltIShowsTheAboutWindow)
     EXPECT_TRUE(abouts.front()->isVisible());
     EXPECT_EQ(PasteBox().toPlainText(), "");
     abouts.front()->close();
+}
+
+// Notes every shortcut that reaches an action, and stops it there: the test
+// sees which action a key fires without running it (no dialog, no exit).
+class ShortcutCatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        caught << watched;
+        return true;
+    }
+    QList<QObject*> caught;
+};
+
+// The actions of the menus (and their sub-menus) that have a key of the window's.
+QList<QAction*> MenuActionsWithKeys(const QMenuBar& bar)
+{
+    QList<QAction*> found;
+    QList<QAction*> todo = bar.actions();
+    while (!todo.isEmpty()) {
+        QAction* action = todo.takeFirst();
+        if (action->menu() != nullptr)
+            todo << action->menu()->actions();
+        else if (!action->shortcut().isEmpty() && action->shortcutContext() != Qt::WidgetShortcut &&
+                 action->shortcutContext() != Qt::WidgetWithChildrenShortcut)
+            found << action;
+    }
+    return found;
+}
+
+// Tab from the paste box round the window: every control that does
+// something is a stop (the navigator, the chart, all twelve selectors),
+// the value boxes are not; from every stop, every action of the menus
+// fires by its key, whatever the focused control does with keys itself.
+TEST_F(KeyboardTest, EveryMenuActionFiresByItsKeyFromEveryTabStop)
+{
+    Paste(PassText(3));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    PasteBox().setFocus();
+    QList<QWidget*> stops;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (stops.contains(focused))
+            break;
+        stops << focused;
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QStringList names;
+    for (const QWidget* stop : stops)
+        names << stop->objectName();
+    EXPECT_EQ(stops.front(), &PasteBox());
+    EXPECT_TRUE(names.contains(QString(control::Navigator))) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains(QString(control::Chart))) << names.join(' ').toStdString();
+    for (int c = 0; c < 12; ++c)
+        EXPECT_TRUE(names.contains(Numbered(control::Selector, c))) << c << ": " << names.join(' ').toStdString();
+    for (const QString& name : names) {
+        EXPECT_FALSE(name.startsWith(QString(control::ChannelValue) + '_') ||
+                     name.startsWith(QString(control::SatelliteFlag) + '_') || name.startsWith(QString(control::FetFlag) + '_'))
+            << "a value box is a Tab stop: " << name.toStdString();
+    }
+
+    const QList<QAction*> actions = MenuActionsWithKeys(*window->menuBar());
+    QStringList actionNames;
+    for (const QAction* action : actions)
+        actionNames << action->objectName();
+    for (const char* expected : {"MenuFileOpen", "MenuFileListen", "ExportCsv", "SaveChartPicture", "CopyChartPicture",
+                                 "MenuFileExit", "ViewFrames", "ChartTakeAllOff", "ChartZoomIn", "ChartZoomOut",
+                                 "ChartResetZoom", "ChartFocus"})
+        EXPECT_TRUE(actionNames.contains(QLatin1String(expected))) << expected;
+    ShortcutCatcher catcher;
+    for (QAction* action : actions)
+        action->installEventFilter(&catcher);
+    for (QWidget* stop : stops) {
+        for (QAction* action : actions) {
+            stop->setFocus(Qt::TabFocusReason);
+            catcher.caught.clear();
+            const QKeyCombination key = action->shortcut()[0];
+            QTest::keyClick(stop, key.key(), key.keyboardModifiers());
+            EXPECT_TRUE(catcher.caught.contains(action))
+                << action->objectName().toStdString() << " (" << action->shortcut().toString().toStdString()
+                << ") did not fire from " << stop->objectName().toStdString() << " ("
+                << stop->metaObject()->className() << ")";
+        }
+    }
+    EXPECT_EQ(state.FrameCount, 3) << "a key went into the paste box";
+}
+
+// The paste box's own keys: Ctrl+Y redoes beside the platform's redo key;
+// an undo past a change too big for the history says so.
+TEST_F(KeyboardTest, CtrlYRedoesAndAnUndoPastTheBoundSaysWhy)
+{
+    PasteBox().setFocus();
+    QTest::keyClicks(&PasteBox(), "QIRE");
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PasteBox().toPlainText(), "");
+    QTest::keyClick(&PasteBox(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(PasteBox().toPlainText(), "QIRE");
+
+    PasteBox().ReplaceRange(0, PasteBox().ContentBytes(), QString(qsizetype(qire::PasteBox::UndoByteBudget) + 1, QLatin1Char('5')));
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PasteBox().ContentBytes(), qire::PasteBox::UndoByteBudget + 1);
+    EXPECT_EQ(StatusLine(), "Nothing to undo: a change of more than 8 MiB cannot be undone");
 }
 
 struct KeyCase {

@@ -2,6 +2,8 @@
 // looks, menus, start-up state, File > Exit, and a rendering after a load.
 #include "window_fixture.h"
 
+#include "qire/window/picture_export.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -49,7 +51,7 @@ TEST_F(LayoutTest, StartUpFillsChannelLabelsAndLeavesEverythingElseEmpty)
     EXPECT_TRUE(Get<QWidget>(control::PictureButton).isVisible());
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    EXPECT_EQ(QString::fromStdString(state.ImagePath), programDir + "/");
+    EXPECT_EQ(QString::fromStdString(state.ImagePath), PictureExport::DefaultFolder() + "/");
     EXPECT_EQ(QString::fromStdString(state.ConfigPath), programDir + "/conf.ini");
     EXPECT_EQ(state.FrameCount, 0);
 }
@@ -132,10 +134,12 @@ TEST_F(LayoutTest, MenusAreFileViewChartThenInfo)
     QStringList items;
     for (QAction* action : file.actions())
         items << action->objectName() + "=" + action->text();
-    EXPECT_EQ(items, QStringList({"MenuFileOpen=Open", "MenuFileListen=&Listen", "ExportCsv=Export &CSV...",
+    EXPECT_EQ(items, QStringList({"MenuFileOpen=&Open", "MenuFileListen=&Listen", "ExportCsv=Export &CSV...",
                                   "SaveChartPicture=Save c&hart picture...", "CopyChartPicture=Cop&y chart picture", "=",
-                                  "MenuFileExit=Exit"}));
+                                  "MenuFileExit=E&xit"}));
+    EXPECT_EQ(file.actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(file.actions().at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(file.actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QStringList topLevel;
     for (QAction* action : window->menuBar()->actions())

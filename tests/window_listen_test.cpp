@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -371,6 +372,81 @@ TEST_F(ListenTest, SamplesNotNumbersAreSilenceAndSaid)
     WaitEnded(ended);
     EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{3, 4}));
     EXPECT_TRUE(StatusLine().contains(said)) << StatusLine().toStdString();
+}
+
+// Live listening follows new frames while the user is on the last one, and
+// leaves one who went back where they are.
+TEST_F(ListenTest, LiveListeningFollowsNewFramesFromTheLastOne)
+{
+    const std::vector<float> audio = Beacon(Frames(1, 3), 700, 10);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(true, 0.0);
+    bool wentBack = false;
+    for (std::size_t at = 0; at < audio.size(); at += Rate) {
+        PushRange(source, audio, at, std::min(audio.size(), at + Rate));
+        WaitDecoded(pushed);
+        if (!wentBack && state.FrameCount == 2) {
+            EXPECT_EQ(Position(), "#2 / 2") << "the new frame was not followed";
+            StepNavigator(-1);
+            EXPECT_EQ(Position(), "#1 / 2");
+            wentBack = true;
+        }
+    }
+    source.End();
+    WaitEnded(ended);
+    EXPECT_TRUE(wentBack);
+    EXPECT_EQ(Position(), "#1 / 3") << "a user who went back was moved";
+}
+
+// A sound input that cannot be opened (its sound server gone): the source
+// is cleaned up once, before the message box, and nothing of it is left to
+// the event loop; the window stays as it was and can listen again.
+class DeadInput : public listen::SampleSource {
+public:
+    explicit DeadInput(int& destroyed) : destroyed_(destroyed) {}
+    ~DeadInput() override { ++destroyed_; }
+    QString Name() const override { return QStringLiteral("gone input"); }
+    int SampleRate() const override { return Rate; }
+    bool Live() const override { return true; }
+    bool Start(listen::SampleBuffer& /*buffer*/) override
+    {
+        // A device half made, as the sound card's is when it fails.
+        device_ = std::make_unique<QObject>();
+        error_ = QStringLiteral("the input cannot be opened");
+        device_.reset();
+        return false;
+    }
+    void Stop() override { device_.reset(); }
+
+private:
+    int& destroyed_;
+    std::unique_ptr<QObject> device_;
+};
+
+TEST_F(ListenTest, InputThatCannotStartIsCleanedUpOnce)
+{
+    Paste(PassText(2));
+    QAction* listen = window->findChild<QAction*>(QStringLiteral("MenuFileListen"));
+    ASSERT_NE(listen, nullptr);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        int destroyed = 0;
+        int destroyedWhenAsked = -1;
+        MessageBoxSeen seen;
+        CloseNextMessageBox(seen);
+        QTimer::singleShot(0, window.get(), [&] { destroyedWhenAsked = destroyed; });
+        EXPECT_FALSE(Listener().Start(std::make_unique<DeadInput>(destroyed)));
+        EXPECT_TRUE(seen.seen);
+        EXPECT_EQ(seen.text, QStringLiteral("Cannot listen to gone input: the input cannot be opened"));
+        EXPECT_EQ(destroyedWhenAsked, 1) << "the source was still there while the message box was up";
+        // Whatever the queue held runs now: nothing of the source is left in it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(destroyed, 1) << "attempt " << attempt;
+        EXPECT_FALSE(Listener().Busy());
+        EXPECT_FALSE(listen->isChecked());
+        EXPECT_EQ(state.FrameCount, 2);
+        EXPECT_EQ(StatusLine(), seen.text);
+    }
 }
 
 // A recording from File > Open decodes like the pass above; one that cannot

@@ -60,6 +60,16 @@ protected:
     QByteArray oldPath_;
 };
 
+// The button says what it does: an icon, a tool tip and a name for screen readers.
+TEST_F(PictureTest, ButtonSaysWhatItDoes)
+{
+    const QPushButton& button = Get<QPushButton>(QString(control::PictureButton));
+    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_TRUE(button.toolTip().contains("picture of the window")) << button.toolTip().toStdString();
+    EXPECT_EQ(button.accessibleName(), "Save window picture");
+    EXPECT_TRUE(PictureExport::DefaultFolder().startsWith(QDir::homePath())) << PictureExport::DefaultFolder().toStdString();
+}
+
 TEST_F(PictureTest, PictureIsNamedAfterTheLogAndHandedToTheConverter)
 {
     Paste(FrameLine());
@@ -87,7 +97,9 @@ TEST_F(PictureTest, WithoutALogThePictureIsDated)
     UsePath(FakeConverter());
     ClickS();
     EXPECT_EQ(state.LogPath, "27012014.log");
-    EXPECT_TRUE(QFile::exists(programDir_.path() + "/qire_27012014.bmp"));
+    // No folder configured: the user's picture folder, made for it; never the program's.
+    EXPECT_TRUE(QFile::exists(PictureExport::DefaultFolder() + "/qire_27012014.bmp"));
+    EXPECT_FALSE(QFile::exists(programDir_.path() + "/qire_27012014.bmp"));
 }
 
 TEST_F(PictureTest, MissingConverterSaysSoAndKeepsTheSavedText)
@@ -100,7 +112,7 @@ TEST_F(PictureTest, MissingConverterSaysSoAndKeepsTheSavedText)
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.text, "nconvert.exe not found");
     EXPECT_EQ(box.icon, QMessageBox::Information);
-    EXPECT_EQ(StatusLine(), programDir_.path() + "/qire_27012014.bmp saved");
+    EXPECT_EQ(StatusLine(), PictureExport::DefaultFolder() + "/qire_27012014.bmp saved");
 }
 
 TEST_F(PictureTest, PictureThatCannotBeSavedSaysSo)

@@ -3,6 +3,7 @@
 // runs these on a roomy screen and again at 200 % scale.
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,7 +28,39 @@ TEST_F(ScreenTest, WindowLiesInsideTheAvailableArea)
     const QRect outer = window->frameGeometry();
     EXPECT_TRUE(available.contains(outer)) << Text(outer).toStdString() << " on " << Text(available).toStdString();
     EXPECT_TRUE(available.contains(window->menuBar()->mapToGlobal(QPoint(0, 0))));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window keeps a fixed size";
+    // Where the screen has room, the window keeps its fixed size; where it
+    // has not, it opens maximised and the client area scrolls in it.
+    const bool roomy = available.height() >= 900;
+    if (roomy) {
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window keeps a fixed size";
+        EXPECT_FALSE(window->isMaximized());
+    } else {
+        EXPECT_TRUE(window->isMaximized()) << Text(outer).toStdString() << " on " << Text(available).toStdString();
+    }
+}
+
+// The listening strip and the frames table go and come back through the
+// View menu; the window's fixed size follows, and the choice is kept for
+// the next window.
+TEST_F(ScreenTest, StripsCanBeHiddenAndShownAgainAndAreRemembered)
+{
+    QAction& strip = Get<QAction>(QStringLiteral("ViewListenStrip"));
+    QWidget& dock = Get<QWidget>(QStringLiteral("ListenDock"));
+    ASSERT_TRUE(dock.isVisible());
+    const int height = window->height();
+    strip.trigger();
+    EXPECT_FALSE(dock.isVisible());
+    if (!window->isMaximized()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() < height; }, 5000));
+    }
+    QTest::qWait(50);
+    window.reset();
+    window = std::make_unique<MainWindow>(state, ProgramDir());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_FALSE(Get<QWidget>(QStringLiteral("ListenDock")).isVisible()) << "the hidden strip came back by itself";
+    Get<QAction>(QStringLiteral("ViewListenStrip")).trigger();
+    EXPECT_TRUE(Get<QWidget>(QStringLiteral("ListenDock")).isVisible());
 }
 
 TEST_F(ScreenTest, EveryPartOfTheClientAreaCanBeScrolledTo)

@@ -1,6 +1,8 @@
 // The settings file beside the program, applied at start-up.
 #include "window_fixture.h"
 
+#include "qire/window/picture_export.h"
+
 #include <QFile>
 #include <QPushButton>
 
@@ -24,9 +26,10 @@ TEST_F(ConfigWindowTest, SettingsApplyAtStartUp)
     EXPECT_FALSE(Get<QPushButton>(QString(control::PictureButton)).isVisible());
 }
 
-TEST_F(ProgramDirTest, WithoutConfigThePictureButtonShowsAndPicturesGoToTheProgramDir)
+TEST_F(ProgramDirTest, WithoutConfigThePictureButtonShowsAndPicturesGoToThePictureFolder)
 {
-    EXPECT_EQ(QString::fromStdString(state.ImagePath), programDir_.path() + "/");
+    EXPECT_EQ(QString::fromStdString(state.ImagePath), PictureExport::DefaultFolder() + "/");
+    EXPECT_NE(QString::fromStdString(state.ImagePath), programDir_.path() + "/");
     EXPECT_TRUE(Get<QPushButton>(QString(control::PictureButton)).isVisible());
 }
 

@@ -22,6 +22,7 @@ add_executable(window_tests
   window_listen_test.cpp
   window_progress_test.cpp
   window_loading_test.cpp
+  window_one_load_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Svg Qt6::Test GTest::gtest)
 # Where the rendering of the window is left for people to look at.

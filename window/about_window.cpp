@@ -2,7 +2,9 @@
 
 #include "qire/window/look.h"
 
+#include <QDate>
 #include <QGroupBox>
+#include <QLocale>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -49,7 +51,9 @@ QPixmap AboutPicture(const QSize& size)
 
 QString VersionLine()
 {
-    return QStringLiteral("Version ") + ProgramVersion + "    (" + ProgramDate + ")";
+    const QDate released = QDate::fromString(QStringLiteral(QIRE_RELEASE_DATE), Qt::ISODate);
+    return QStringLiteral("Version ") + QStringLiteral(QIRE_VERSION) + QStringLiteral("    (") +
+           QLocale::c().toString(released, QStringLiteral("d MMMM yyyy")) + QLatin1Char(')');
 }
 
 AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window)

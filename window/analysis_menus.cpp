@@ -28,9 +28,10 @@ namespace qire {
 void MainWindow::BuildAnalysis()
 {
     framesTable_ = new FramesTable(this, *owner_);
-    // A window of its own beside the main window, whose client area keeps
-    // its designed size; hidden until View > Frames.
-    framesTable_->setAllowedAreas(Qt::NoDockWidgetArea);
+    // A window of its own beside the main window where the screen has room,
+    // else docked under the client area; the user may dock it, float it
+    // or hide it. Hidden until View > Frames.
+    framesTable_->setAllowedAreas(Qt::AllDockWidgetAreas);
     addDockWidget(Qt::BottomDockWidgetArea, framesTable_);
     framesTable_->setFloating(true);
     framesTable_->hide();
@@ -78,6 +79,12 @@ void MainWindow::BuildAnalysis()
         framesTable_->activateWindow();
         framesTable_->View().setFocus();
     });
+    // The listening strip can go and come back, as the frames table can.
+    QAction* strip = listenDock_->toggleViewAction();
+    strip->setText(tr("&Listening strip"));
+    strip->setObjectName(QStringLiteral("ViewListenStrip"));
+    view->addAction(strip);
+    view->addSeparator();
     view->addAction(&framesTable_->CopyAction());
     view->addAction(&framesTable_->SortAction());
 
@@ -131,8 +138,12 @@ void MainWindow::PlaceFramesTable()
                 outer.height());
     if (place.width() < kWidth / 2) {
         place = QRect(outer.left(), outer.bottom() + kGap, kWidth, std::min(kHeight, area.bottom() - outer.bottom() - kGap));
-        if (place.height() < kHeight / 2)
-            place = QRect(outer.left() + 40, outer.top() + outer.height() / 2, kWidth, kHeight);
+        if (place.height() < kHeight / 2) {
+            // No room beside or below: docked under the client area rather
+            // than over the chart, the status line and Cancel.
+            framesTable_->setFloating(false);
+            return;
+        }
     }
     framesTable_->setGeometry(place.intersected(area));
 }

@@ -50,6 +50,21 @@ void SetValueAxis(QValueAxis* axis, double lowest, double highest)
     axis->applyNiceNumbers();
 }
 
+// The printf format of a value axis's labels for ticks `step` apart: as
+// many decimals as the step needs, at most six.
+QString LabelFormat(double step)
+{
+    if (!(step > 0) || !std::isfinite(step))
+        return QStringLiteral("%g");
+    // Two significant digits of the step at most; fewer when the step is
+    // round (a step of 2 needs no decimals).
+    const int most = std::clamp(static_cast<int>(std::ceil(-std::log10(step))) + 1, 0, 6);
+    int decimals = 0;
+    while (decimals < most && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    return QStringLiteral("%.%1f").arg(decimals);
+}
+
 // The chart's view takes the keyboard: + and - zoom around the middle, the
 // arrows scroll a tenth of the plot, Home, 0 and Escape show the whole load.
 // The mouse draws a rubber band to zoom in; the right button zooms out.
@@ -62,6 +77,15 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The general tip would replace a point's own ("Frame 4: 3.285")
+        // while the mouse rests on the point.
+        if (event->type() == QEvent::ToolTip && plot_.PointTipShown())
+            return true;
+        return QChartView::event(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         const QRectF area = chart()->plotArea();
@@ -125,6 +149,11 @@ ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
         axis->setLabelsFont(look::ControlFont());
         axis->setTitleFont(look::ControlFont());
         axis->setLabelFormat(QStringLiteral("%g"));
+        // A zoomed range starts anywhere: its labels are rounded to the
+        // digits that the step between two ticks needs.
+        connect(axis, &QValueAxis::rangeChanged, this, [axis](qreal min, qreal max) {
+            axis->setLabelFormat(LabelFormat((max - min) / std::max(1, axis->tickCount() - 1)));
+        });
     }
     chart->addAxis(frameAxis_, Qt::AlignBottom);
     chart->addAxis(valueAxis_, Qt::AlignLeft);
@@ -235,6 +264,7 @@ void ChannelPlot::Plot(const QList<PlotLine>& lines, std::int64_t frames)
 
 void ChannelPlot::ShowPointTip(const QLineSeries* series, const QPointF& point, bool entered)
 {
+    pointTip_ = entered;
     if (!entered) {
         QToolTip::hideText();
         return;
@@ -255,7 +285,10 @@ void ChannelPlot::ShowPointTip(const QLineSeries* series, const QPointF& point, 
 
 void ChannelPlot::ZoomIn()
 {
-    Chart().zoomIn();
+    // The middle half of the frames, all values: a zoom into the middle
+    // of the plot area could show no point at all.
+    const QRectF area = Chart().plotArea();
+    Chart().zoomIn(QRectF(area.left() + area.width() / 4, area.top(), area.width() / 2, area.height()));
 }
 
 void ChannelPlot::ZoomOut()

@@ -7,29 +7,30 @@
 
 namespace qire {
 
-ChannelSelector::ChannelSelector(QObject* parent, const TelemetryGroups& groups) : QButtonGroup(parent), groups_(groups)
+ChannelSelector::ChannelSelector(QObject* parent, const TelemetryGroups& groups) : QObject(parent), groups_(groups)
 {
-    setExclusive(true);
-    for (int c = 0; c < ChannelCount; ++c)
-        addButton(groups_.Selectors[static_cast<std::size_t>(c)], c);
-    connect(this, &QButtonGroup::idClicked, this, &ChannelSelector::OnClicked);
+    for (int c = 0; c < ChannelCount; ++c) {
+        QRadioButton* selector = groups_.Selectors[static_cast<std::size_t>(c)];
+        selector->setAutoExclusive(false);
+        selector->setFocusPolicy(Qt::StrongFocus);
+        connect(selector, &QRadioButton::clicked, this, [this, c] { OnClicked(c); });
+    }
 }
 
 void ChannelSelector::OnClicked(int channel)
 {
+    for (int c = 0; c < ChannelCount; ++c)
+        groups_.Selectors[static_cast<std::size_t>(c)]->setChecked(c == channel);
     for (QLineEdit* box : groups_.ValueBoxes)
         look::SetBoxBackground(box, look::BoxBackground());
     look::SetBoxBackground(groups_.ValueBoxes[static_cast<std::size_t>(channel)], look::HighlightBackground());
-    // The exclusive group has already turned the other selectors off.
     emit ChannelChosen(channel);
 }
 
 void ChannelSelector::TurnOn(int channel)
 {
-    QRadioButton* selector = groups_.Selectors[static_cast<std::size_t>(channel)];
-    if (selector->isChecked())
+    if (groups_.Selectors[static_cast<std::size_t>(channel)]->isChecked())
         return;
-    selector->setChecked(true);
     OnClicked(channel);
 }
 

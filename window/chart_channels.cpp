@@ -100,11 +100,10 @@ void ChartChannels::Replot()
         lines.append(PlotLine{caption, QString::fromStdString(info.Unit), ChannelPoints(state, channel)});
     }
     plot_.setTitle(captions.join(QStringLiteral(", ")));
-    if (state.FrameCount <= 0)
-        return;
     // Frames the load did not decode have no values: they are left out,
-    // and their numbers stay on the axis as gaps.
-    plot_.Plot(lines, state.KeptFrameCount());
+    // and their numbers stay on the axis as gaps. A load without frames
+    // empties the chart: no point of an earlier load stays beside it.
+    plot_.Plot(lines, std::max<std::int64_t>(0, state.KeptFrameCount()));
 }
 
 bool ChartChannels::eventFilter(QObject* watched, QEvent* event)

@@ -5,7 +5,12 @@
 #include "qire/window/telemetry_owner.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace qire {
 
@@ -62,6 +67,18 @@ void FrameNavigator::keyPressEvent(QKeyEvent* event)
     setValue(to);
 }
 
+void FrameNavigator::paintEvent(QPaintEvent* event)
+{
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
 void FrameNavigator::FollowLoad()
 {
     // The owner places the current frame within the load next.
@@ -82,9 +99,11 @@ FramePositionBox::FramePositionBox(QWidget* parent, const TelemetryOwner& owner)
     setObjectName(QLatin1String(control::PositionBox));
     setFrame(false);
     setReadOnly(true);
+    setFocusPolicy(Qt::ClickFocus);  // read by eye; Tab goes on to the navigator
     setFont(look::ControlFont());
     look::SetBoxBackground(this, look::FormBackground());
     look::PlaceTwips(this, 8640, 9120, 735, 285);
+    designed_ = geometry();
     connect(&owner_, &TelemetryOwner::LoadChanged, this, &FramePositionBox::ShowPosition);
     connect(&owner_, &TelemetryOwner::PositionChanged, this, &FramePositionBox::ShowPosition);
 }
@@ -92,6 +111,22 @@ FramePositionBox::FramePositionBox(QWidget* parent, const TelemetryOwner& owner)
 void FramePositionBox::ShowPosition()
 {
     setText(QStringLiteral("#%1 / %2").arg(owner_.CurrentFrame()).arg(owner_.State().FrameCount));
+    // The whole text always shows: a count too long for the designed
+    // width takes room from the left neighbour, never cut.
+    const int needed = fontMetrics().horizontalAdvance(text()) + (width() - TextRect().width());
+    QRect place = designed_;
+    if (needed > place.width())
+        place.setLeft(place.right() + 1 - needed);
+    if (place != geometry()) {
+        setGeometry(place);
+        if (neighbour_ != nullptr) {
+            if (neighbourRight_ < 0)
+                neighbourRight_ = neighbour_->geometry().right();
+            QRect beside = neighbour_->geometry();
+            beside.setRight(std::min(neighbourRight_, place.left() - 1));
+            neighbour_->setGeometry(beside);
+        }
+    }
 }
 
 }  // namespace qire

@@ -36,10 +36,11 @@ void RememberInput(const QAudioDevice& device)
 
 std::optional<QAudioDevice> ChooseInput(QWidget* parent)
 {
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    QMediaDevices devices;
+    QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const QString title = parent->window()->windowTitle();
     if (inputs.isEmpty()) {
-        QMessageBox::warning(parent, parent->window()->windowTitle(),
-                             QObject::tr("There is no sound input to listen to."));
+        QMessageBox::warning(parent, title, QObject::tr("There is no sound input to listen to."));
         return std::nullopt;
     }
     QDialog dialog(parent);
@@ -49,12 +50,20 @@ std::optional<QAudioDevice> ChooseInput(QWidget* parent)
     layout->addWidget(new QLabel(QObject::tr("Listen to the receiver's audio on:"), &dialog));
     auto* list = new QComboBox(&dialog);
     list->setObjectName(QStringLiteral("InputList"));
-    const QByteArray remembered = RememberedInput().id();
-    for (const QAudioDevice& device : inputs) {
-        list->addItem(device.description(), device.id());
-        if (device.id() == remembered)
-            list->setCurrentIndex(list->count() - 1);
-    }
+    // The list shows the inputs there are now: one that goes away (the
+    // sound server stopped, a USB interface unplugged) leaves it at once.
+    auto fill = [&] {
+        const QByteArray current = list->count() > 0 ? list->currentData().toByteArray() : RememberedInput().id();
+        inputs = QMediaDevices::audioInputs();
+        list->clear();
+        for (const QAudioDevice& device : inputs) {
+            list->addItem(device.description(), device.id());
+            if (device.id() == current)
+                list->setCurrentIndex(list->count() - 1);
+        }
+    };
+    fill();
+    QObject::connect(&devices, &QMediaDevices::audioInputsChanged, &dialog, fill);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -62,9 +71,19 @@ std::optional<QAudioDevice> ChooseInput(QWidget* parent)
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QAudioDevice chosen = inputs.at(list->currentIndex());
-    RememberInput(chosen);
-    return chosen;
+    // Asked again as the dialog closes: the input chosen must still be there.
+    const QByteArray id = list->currentData().toByteArray();
+    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
+        if (device.id() == id) {
+            RememberInput(device);
+            return device;
+        }
+    }
+    QMessageBox::warning(parent, title,
+                         list->count() == 0
+                             ? QObject::tr("There is no sound input to listen to.")
+                             : QObject::tr("The sound input \"%1\" is no longer there.").arg(list->currentText()));
+    return std::nullopt;
 }
 
 }  // namespace qire

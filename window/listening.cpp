@@ -24,6 +24,7 @@ Listening::Listening(QWidget* window, TelemetryOwner& owner, PasteBox& pasteBox,
 {
     connect(&strip_, &ListenStrip::PitchPinned, this, [this](double hz) { Pin(hz); });
     connect(&strip_, &ListenStrip::AutoPitch, this, [this] { Pin(std::nullopt); });
+    connect(&owner_, &TelemetryOwner::LogShown, this, &Listening::Forget);
 }
 
 Listening::~Listening() = default;
@@ -84,6 +85,9 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     }
     const QString name = source->Name();
     const bool live = source->Live();
+    // A pitch pinned for the last audio is not this one's: the decoder
+    // looks for the tone anew.
+    Pin(std::nullopt);
     // A sound card that goes away (unplugged, the sound server gone) ends
     // the listening, and the status line says why.
     if (auto* card = qobject_cast<listen::SoundCardSource*>(source.get()))
@@ -104,6 +108,9 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     });
     if (!session->Start()) {
         const QString message = tr("Cannot listen to %1: %2").arg(name, session->Source().ErrorText());
+        // The session and its source go now, before the message box runs
+        // an event loop of its own: nothing of them is left to the queue.
+        session.reset();
         owner_.SetStatus(message);
         QWidget* window = window_->window();
         QMessageBox::warning(window, window->windowTitle(), message);
@@ -122,6 +129,7 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     strip_.Clear();
     strip_.SetPinned(pinned_);
     owner_.SetSourceNote(RunningNote());
+    owner_.SetFollowNewFrames(live_);
     emit Began(name_, live_);
     if (live_)
         emit LiveChanged(true);
@@ -132,6 +140,25 @@ void Listening::Cancel()
 {
     if (session_)
         session_->Cancel();
+}
+
+void Listening::Forget()
+{
+    // A log took the window: the decoding still going (cancelled when
+    // the log was chosen) ends without a word, and the audio readouts go.
+    if (session_) {
+        session_->Cancel();
+        session_.release()->deleteLater();
+        const bool wasLive = live_;
+        live_ = false;
+        owner_.SetFollowNewFrames(false);
+        endError_ = nullptr;
+        emit Ended();
+        if (wasLive)
+            emit LiveChanged(false);
+    }
+    strip_.Clear();
+    Pin(std::nullopt);
 }
 
 QString Listening::RunningNote() const
@@ -182,6 +209,7 @@ void Listening::Finish(bool cancelled)
     owner_.SetSourceNote(note);
     const bool wasLive = live_;
     live_ = false;
+    owner_.SetFollowNewFrames(false);
     emit Ended();
     if (wasLive)
         emit LiveChanged(false);

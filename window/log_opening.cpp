@@ -64,7 +64,6 @@ QString LogOpening::ChooseWithDialog(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = QString::fromLatin1(LogFilterText).split(QStringLiteral(";;"));
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());
@@ -94,6 +93,13 @@ bool LogOpening::IsRecording(const QByteArray& nativePath)
     QFile file(QFile::decodeName(nativePath));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         return false;  // the log's road says why it cannot be read
+    // An empty file named as a recording is one (that holds no sound):
+    // read as a log it would silently replace the load by nothing.
+    if (file.size() == 0) {
+        static const QStringList AudioSuffixes{QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("ogg"),
+                                               QStringLiteral("opus"), QStringLiteral("mp3")};
+        return AudioSuffixes.contains(QFileInfo(file).suffix().toLower());
+    }
     const QByteArray head = file.read(qint64(audio::ContentProbeSize));
     return audio::LooksLikeAudio(std::span(reinterpret_cast<const unsigned char*>(head.constData()), std::size_t(head.size())));
 }

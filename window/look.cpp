@@ -100,6 +100,9 @@ QLineEdit* MakeValueBox(QWidget* parent, const QString& name, bool readOnly, int
     box->setObjectName(name);
     box->setFont(ControlFont());
     box->setReadOnly(readOnly);
+    // The boxes show a frame; a click reaches them (to copy a value), Tab
+    // goes past them to the controls that do something.
+    box->setFocusPolicy(Qt::ClickFocus);
     SetBoxBackground(box, BoxBackground());
     PlaceTwips(box, left, top, width, height);
     return box;

@@ -37,6 +37,8 @@
 #include <QWindow>
 #include <QShowEvent>
 #include <QStyle>
+#include <QSettings>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -79,6 +81,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     statusLine_ = new ElidedLineEdit(client);
     statusLine_->setObjectName(QLatin1String(control::StatusLine));
     statusLine_->setFrame(false);
+    statusLine_->setFocusPolicy(Qt::ClickFocus);  // read by eye; Tab goes to the controls
     statusLine_->setFont(look::ControlFont());
     look::SetBoxBackground(statusLine_, look::FormBackground());
     look::PlaceTwips(statusLine_, 720, 9120, 7935, 255);
@@ -88,15 +91,21 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     progress_ = new WorkProgress(client);
     look::PlaceTwips(progress_, 4680, 9105, 3840, 300);
 
-    new FramePositionBox(client, *owner_);
+    auto* position = new FramePositionBox(client, *owner_);
+    position->SetLeftNeighbour(statusLine_);
     auto* navigator = new FrameNavigator(client, *owner_);
     pasteBox_ = new PasteBox(client, *owner_);
     // Tab goes from the paste box to the navigator, the two controls that
     // are used most; the boxes of the groups follow.
     setTabOrder(pasteBox_, navigator);
 
-    pictureButton_ = new QPushButton(QStringLiteral("S"), client);
+    // A picture of the window: too small for words, so an icon that says
+    // "save", and the tool tip and accessible name say what.
+    pictureButton_ = new QPushButton(client);
     pictureButton_->setObjectName(QLatin1String(control::PictureButton));
+    pictureButton_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    pictureButton_->setToolTip(tr("Save a picture of the window (BMP and PNG) in the picture folder"));
+    pictureButton_->setAccessibleName(tr("Save window picture"));
     look::PlaceTwips(pictureButton_, 120, 9120, 495, 255);
 
     logOpening_ = new LogOpening(client, *owner_, *progress_);
@@ -105,12 +114,14 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     // Audio: the waterfall strip under the client area, and the decoding of
     // recordings and of the sound card into the paste box.
     listenStrip_ = new ListenStrip(this);
-    auto* listenDock = new QDockWidget(this);
-    listenDock->setObjectName(QStringLiteral("ListenDock"));
-    listenDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    listenDock->setTitleBarWidget(new QWidget(listenDock));
-    listenDock->setWidget(listenStrip_);
-    addDockWidget(Qt::BottomDockWidgetArea, listenDock);
+    // It can be hidden (View > Listening strip), floated and docked again.
+    listenDock_ = new QDockWidget(tr("Listening"), this);
+    listenDock_->setObjectName(QStringLiteral("ListenDock"));
+    listenDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                             QDockWidget::DockWidgetFloatable);
+    listenDock_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    listenDock_->setWidget(listenStrip_);
+    addDockWidget(Qt::BottomDockWidgetArea, listenDock_);
     listening_ = new Listening(client, *owner_, *pasteBox_, *listenStrip_);
     // A recording chosen stops a log being read, and a log chosen stops a
     // recording being decoded (each keeps what it had shown).
@@ -145,6 +156,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 
     BuildMenus();
     BuildAnalysis();
+    RestoreDocks();
     StartUp();
 }
 
@@ -152,8 +164,9 @@ void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QLatin1String(control::FileMenu));
-    QAction* open = file->addAction(QStringLiteral("Open"));
+    QAction* open = file->addAction(QStringLiteral("&Open"));
     open->setObjectName(QLatin1String(control::FileOpen));
+    open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, logOpening_, &LogOpening::OpenFromMenu);
     // Listen: the sound card's audio decoded as it comes; again to stop.
     QAction* listen = file->addAction(QStringLiteral("&Listen"));
@@ -170,8 +183,9 @@ void MainWindow::BuildMenus()
     tools->setObjectName(QStringLiteral("ListenToolBar"));
     tools->setMovable(false);
     tools->addAction(listen);
-    QAction* exit = file->addAction(QStringLiteral("Exit"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QLatin1String(control::FileExit));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     // At once: every window goes, nothing is asked, nothing is written.
     connect(exit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
 
@@ -254,7 +268,10 @@ void MainWindow::StartUp()
     owner_->SetStartUpPaths(QFile::encodeName(programDir_ + QLatin1Char('/')).toStdString(),
                             QFile::encodeName(programDir_ + QLatin1Char('/') + configName).toStdString());
 
-    ConfigSettings settings{owner_->State().ImagePath, true};
+    // Pictures go to the user's picture folder unless the settings name
+    // one: the program's own folder is no place to write (an installed
+    // copy cannot).
+    ConfigSettings settings{QFile::encodeName(PictureExport::DefaultFolder() + QLatin1Char('/')).toStdString(), true};
     ReadConfig(owner_->State().ConfigPath, settings);
     owner_->SetImagePath(settings.ImagePath);
     pictureButton_->setVisible(settings.ShowPictureButton);
@@ -265,28 +282,57 @@ void MainWindow::PlotChannel(int channel)
     chartChannels_->Choose(channel);
 }
 
+QSize MainWindow::DesignedSize() const
+{
+    QSize designed(look::ClientWidth, menuBar()->sizeHint().height() + look::ClientHeight);
+    // The tool bar and the docked strips take their room above and below
+    // the client area: the window grows by it.
+    for (const QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden())
+            designed.rheight() += bar->sizeHint().height();
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isHidden() || dock->isFloating())
+            continue;
+        const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+            designed.rwidth() += dock->sizeHint().width() + separator;
+        else
+            designed.rheight() += dock->sizeHint().height() + separator;
+    }
+    return designed;
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (visible && !placed_) {
+        placed_ = true;
+        // A screen smaller than the window (a small one, or large fonts):
+        // the window opens maximised, resizable, and the client area
+        // scrolls in it. The frame is not known before the window shows:
+        // the title bar's height stands for it.
+        if (const QScreen* shown = screen()) {
+            const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+            const QSize room = shown->availableGeometry().size().shrunkBy(QMargins(0, title, 0, 0));
+            if (DesignedSize().width() > room.width() || DesignedSize().height() > room.height()) {
+                maximised_ = true;
+                setWindowFlags(Qt::Window);
+                setWindowState(windowState() | Qt::WindowMaximized);
+            }
+        }
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void MainWindow::FitOnScreen()
 {
     const QScreen* shown = screen();
-    if (shown == nullptr)
+    if (shown == nullptr || maximised_)
         return;
     const QRect available = shown->availableGeometry();
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     const QSize room = available.size().shrunkBy(frame);
-    const QSize designed(look::ClientWidth, menuBar()->sizeHint().height() + look::ClientHeight);
-    setFixedSize(designed.boundedTo(room));
-    // The tool bar and the waterfall strip take their room above and below
-    // the client area: the window grows by it.
-    int beside = 0;
-    for (const QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!bar->isHidden())
-            beside += bar->sizeHint().height();
-    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!dock->isHidden()) {
-            beside += dock->sizeHint().height() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-        }
-    if (beside > 0)
-        setFixedSize((designed + QSize(0, beside)).boundedTo(room));
+    setFixedSize(DesignedSize().boundedTo(room));
 
     // Centred, and never beyond the available area's top left corner, where
     // the menus are.
@@ -295,6 +341,42 @@ void MainWindow::FitOnScreen()
     topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())));
     topLeft.setY(std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
     move(topLeft);
+}
+
+void MainWindow::FollowDocks()
+{
+    // A strip shown, hidden, floated or docked: the fixed window takes its
+    // size again (the maximised one has room as it is), and the user's
+    // choice is kept for the next run.
+    if (!maximised_ && centred_) {
+        const QSize designed = DesignedSize();
+        const QScreen* shown = screen();
+        const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+        setFixedSize(shown != nullptr ? designed.boundedTo(shown->availableGeometry().size().shrunkBy(frame)) : designed);
+    }
+    if (restored_)
+        ViewSettings().setValue(QLatin1String(WindowStateKey), saveState());
+}
+
+void MainWindow::RestoreDocks()
+{
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (auto signal : {&QDockWidget::visibilityChanged, &QDockWidget::topLevelChanged})
+            connect(dock, signal, this, [this] { QTimer::singleShot(0, this, &MainWindow::FollowDocks); });
+        connect(dock, &QDockWidget::dockLocationChanged, this,
+                [this] { QTimer::singleShot(0, this, &MainWindow::FollowDocks); });
+    }
+    const QByteArray saved = ViewSettings().value(QLatin1String(WindowStateKey)).toByteArray();
+    if (!saved.isEmpty()) {
+        restoreState(saved);
+        placedFrames_ = true;  // where the user left it
+    }
+    restored_ = true;
+}
+
+QSettings MainWindow::ViewSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qire"), QStringLiteral("qire"));
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -8,6 +8,7 @@
 #include "qire/window/telemetry_owner.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -124,6 +125,12 @@ bool IsLineEnd(const QKeyEvent* key)
            !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
 }
 
+// Ctrl+Y redoes on every platform, beside the platform's own redo key.
+bool IsRedoY(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Y && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
 // The keys the box acts on itself; everything else (menu shortcuts, Tab)
 // belongs to the window.
 bool IsEditingKey(const QKeyEvent* key)
@@ -150,6 +157,8 @@ bool IsEditingKey(const QKeyEvent* key)
     for (const QKeySequence::StandardKey standard : Standard)
         if (key->matches(standard))
             return true;
+    if (IsRedoY(key))
+        return true;
     const Qt::KeyboardModifiers typing = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (IsLineEnd(key) || (key->key() == Qt::Key_Backspace && !(key->modifiers() & ~Qt::ShiftModifier)))
         return true;
@@ -177,6 +186,7 @@ PasteBox::PasteBox(QWidget* parent, TelemetryOwner& owner) : QAbstractScrollArea
     static const bool accessible = (PasteBoxAccessible::Install(), true);
     (void)accessible;
     Reflow();
+    connect(&owner_, &TelemetryOwner::LogShown, this, &PasteBox::ClearForLog);
     // The user comes to paste: the box has the keyboard when the window opens.
     setFocus();
 }
@@ -192,6 +202,7 @@ void PasteBox::setPlainText(const QString& text)
     BreakSeparators(bytes);
     text_.Assign(std::move(bytes));
     history_.Clear();
+    undoLost_ = false;
     anchor_ = position_ = 0;
     rows_.Reflow(text_, rows_.Columns());
     decodeFrom_ = 0;
@@ -293,6 +304,8 @@ void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool ty
         history_.Add(std::move(step));
     else
         history_.Clear();
+    if (!kept)
+        undoLost_ = true;
     goalX_ = -1;
     DecodeChanges();
     EnsureCursorVisible();
@@ -398,10 +411,34 @@ void PasteBox::AppendDecoded(const QString& text)
 
 void PasteBox::ClearForDecoding()
 {
-    if (text_.Size() == 0)
+    if (text_.Size() == 0) {
+        // Already empty, but another load (a log) may be on display: the
+        // box's empty load replaces it, as the new audio's text will.
+        decodeFrom_ = 0;
+        changed_ = true;
+        DecodeChanges();
         return;
+    }
     history_.EndTyping();
     Edit(0, text_.Size(), {}, false);
+}
+
+void PasteBox::ClearForLog()
+{
+    text_.Assign({});
+    history_.Clear();
+    undoLost_ = false;
+    anchor_ = position_ = 0;
+    goalX_ = -1;
+    load_.DropFrom(1);
+    frameLines_.clear();
+    decodeFrom_ = 0;
+    changed_ = false;
+    rows_.Reflow(text_, rows_.Columns());
+    UpdateScrollBar();
+    verticalScrollBar()->setValue(0);
+    TellCursor();
+    viewport()->update();
 }
 
 void PasteBox::paste()
@@ -427,6 +464,9 @@ void PasteBox::undo()
 {
     if (history_.CanUndo())
         ApplyStep(history_.Undo(), true);
+    else if (undoLost_)
+        owner_.SetStatus(tr("Nothing to undo: a change of more than %1 MiB cannot be undone")
+                             .arg(UndoByteBudget / (1024 * 1024)));
 }
 
 void PasteBox::redo()
@@ -701,12 +741,29 @@ void PasteBox::focusOutEvent(QFocusEvent* event)
 
 bool PasteBox::event(QEvent* event)
 {
-    // The box's own keys come to it before any shortcut of the window's.
-    if (event->type() == QEvent::ShortcutOverride && IsEditingKey(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
+    // The box's own keys come to it before any shortcut of the window's,
+    // except those that a menu of the window gives to an action (Ctrl+E is
+    // Export CSV there, not the end of the line): the menus work from the box.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEditingKey(key) && !WindowActionTakes(key)) {
+            event->accept();
+            return true;
+        }
     }
     return QAbstractScrollArea::event(event);
+}
+
+bool PasteBox::WindowActionTakes(const QKeyEvent* key) const
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : window()->findChildren<QAction*>()) {
+        const Qt::ShortcutContext context = action->shortcutContext();
+        if (action->isEnabled() && (context == Qt::WindowShortcut || context == Qt::ApplicationShortcut) &&
+            action->shortcuts().contains(pressed))
+            return true;
+    }
+    return false;
 }
 
 void PasteBox::keyPressEvent(QKeyEvent* event)
@@ -737,7 +794,7 @@ void PasteBox::keyPressEvent(QKeyEvent* event)
     using K = QKeySequence;
     if (event->matches(K::Undo)) {
         undo();
-    } else if (event->matches(K::Redo)) {
+    } else if (event->matches(K::Redo) || IsRedoY(event)) {
         redo();
     } else if (event->matches(K::Cut)) {
         cut();

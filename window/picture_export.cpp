@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace qire {
 
@@ -17,6 +19,12 @@ PictureExport::PictureExport(QWidget* client, QPushButton* button, TelemetryOwne
     : QObject(client), client_(client), button_(button), owner_(owner), programDir_(std::move(programDir))
 {
     connect(button_, &QPushButton::clicked, this, &PictureExport::TakeScreenshot);
+}
+
+QString PictureExport::DefaultFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
 }
 
 void PictureExport::TakeScreenshot()
@@ -33,6 +41,10 @@ void PictureExport::TakeScreenshot()
     }
     const std::string picturePath = PictureName(owner_.State().ImagePath, owner_.State().LogPath);
     const QString name = QFile::decodeName(picturePath.c_str());
+    // The user's picture folder is made if it is not there yet; a folder
+    // named in the settings is the user's to make.
+    if (const QString folder = QFileInfo(name).absolutePath(); folder == QDir(DefaultFolder()).absolutePath())
+        QDir().mkpath(folder);
 
     if (const FileResult saved = SaveWindowPicture(picture, name); !saved) {
         const QString reason = FileMessage(saved);

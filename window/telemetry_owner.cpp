@@ -71,6 +71,10 @@ FileResult TelemetryOwner::EndLog(const QByteArray& nativePath, const LogLoadRes
     pastedOnDisplay_ = false;
     state_.LogPath = file;
     state_.ReportPath = ReportPathFor(file);
+    // One load at a time: what an earlier recording or listening said
+    // is not this log's.
+    sourceNote_.clear();
+    emit LogShown();
     // A report that could not be written is said by showing the frame,
     // which tries again.
     FinishLoad(path);
@@ -79,6 +83,7 @@ FileResult TelemetryOwner::EndLog(const QByteArray& nativePath, const LogLoadRes
 
 void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom)
 {
+    const std::int64_t keptBefore = pastedOnDisplay_ ? state_.KeptFrameCount() : -1;
     if (!pastedOnDisplay_)
         changedFrom = 1;
     pastedOnDisplay_ = true;
@@ -86,10 +91,10 @@ void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changed
     ShowLoadInStore(load_, state_, changedFrom);
     state_.ReportPath = "temp.info";
     state_.LogPath = "temp.txt";
-    FinishLoad({});
+    FinishLoad({}, keptBefore);
 }
 
-void TelemetryOwner::FinishLoad(const QString& loadNote)
+void TelemetryOwner::FinishLoad(const QString& loadNote, std::int64_t keptBefore)
 {
     loadNote_ = loadNote;
     if (state_.FrameCount > FrameStore::Capacity) {
@@ -104,6 +109,8 @@ void TelemetryOwner::FinishLoad(const QString& loadNote)
     // without frames the navigator spans 0 and 1, and a number above 1 goes to 0.
     const std::int64_t kept = state_.KeptFrameCount();
     std::int64_t current = current_;
+    if (followNew_ && keptBefore >= 1 && current == keptBefore && kept > keptBefore)
+        current = kept;
     if (kept >= 1)
         current = std::clamp<std::int64_t>(current, 1, kept);
     else if (current > 1)

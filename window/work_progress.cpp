@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,15 @@ WorkProgress::WorkProgress(QWidget* parent) : QWidget(parent)
     layout->addWidget(bar_, 1);
     layout->addWidget(cancel_);
     connect(cancel_, &QPushButton::clicked, this, &WorkProgress::CancelRequested);
+    // Escape cancels from wherever the keyboard is in the window, while
+    // the bar shows.
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    escape_->setObjectName(QStringLiteral("WorkCancelKey"));
+    escape_->setEnabled(false);
+    connect(escape_, &QShortcut::activated, this, [this] {
+        if (busy_)
+            emit CancelRequested();
+    });
 
     showTimer_.setSingleShot(true);
     showTimer_.setInterval(DefaultShowDelay);
@@ -49,6 +59,7 @@ WorkProgress::WorkProgress(QWidget* parent) : QWidget(parent)
 void WorkProgress::Begin(const QString& what)
 {
     busy_ = true;
+    escape_->setEnabled(true);
     bar_->setFormat(what.isEmpty() ? QStringLiteral("%p%") : what + QStringLiteral(" %p%"));
     setToolTip(what);
     SetFraction(-1);
@@ -70,6 +81,7 @@ void WorkProgress::SetFraction(double done)
 void WorkProgress::End()
 {
     busy_ = false;
+    escape_->setEnabled(false);
     showTimer_.stop();
     hide();
 }

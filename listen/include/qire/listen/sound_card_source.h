@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <complex>
+#include <memory>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -41,7 +42,7 @@ private:
 
     QAudioDevice device_;
     QAudioFormat format_;
-    QAudioSource* audio_ = nullptr;
+    std::unique_ptr<QAudioSource> audio_;
     QPointer<QIODevice> io_;
     SampleBuffer* buffer_ = nullptr;
     std::vector<std::complex<float>> block_;

@@ -7,10 +7,8 @@
 
 namespace qire {
 
-inline constexpr const char* ProgramVersion = "1.6";
-inline constexpr const char* ProgramDate = "25 January 2014";
-
-// "Version 1.6    (25 January 2014)".
+// "Version 1.6    (13 December 2026)": the project's version and release
+// date, as the build gives them.
 QString VersionLine();
 
 class AboutWindow : public QWidget {

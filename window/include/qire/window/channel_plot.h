@@ -50,11 +50,15 @@ public:
     QChart& Chart() const;
     QChartView& View() const { return *view_; }
 
-    // Zoom by the keyboard or the menu: in and out by half around the
-    // middle, back to the whole load.
+    // Zoom by the keyboard or the menu: in and out by half of the frames
+    // around the middle (every value stays in view), back to the whole load.
     void ZoomIn();
     void ZoomOut();
     void ResetZoom();
+
+    // Whether a point's own tip is up (the mouse is on a point): the
+    // view's general tool tip then waits.
+    bool PointTipShown() const { return pointTip_; }
 
 private:
     // The value axis of `unit`, or null for a third unit.
@@ -62,6 +66,7 @@ private:
     void ShowPointTip(const QLineSeries* series, const QPointF& point, bool entered);
 
     QChartView* view_ = nullptr;
+    bool pointTip_ = false;
     QList<QLineSeries*> series_;  // the first one is never removed
     QCategoryAxis* frameAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;  // left: the first line's unit

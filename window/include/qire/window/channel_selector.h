@@ -1,16 +1,17 @@
 // Channel selection: the twelve selectors sit in three groups, so the toolkit
-// would not make them one set; this button group across all of them does.
-// A click on a selector highlights its channel's value box and says which
-// channel was chosen.
+// would not make them one set; this object does, across all of them. A click
+// on a selector highlights its channel's value box and says which channel
+// was chosen. The set is kept here rather than by a button group, so that
+// every selector stays a Tab stop (a group lets Tab reach only the one on).
 #pragma once
 
 #include "qire/window/telemetry_groups.h"
 
-#include <QButtonGroup>
+#include <QObject>
 
 namespace qire {
 
-class ChannelSelector : public QButtonGroup {
+class ChannelSelector : public QObject {
     Q_OBJECT
 
 public:
@@ -25,7 +26,8 @@ signals:
     void ChannelChosen(int channel);
 
 private:
-    // Highlights the value box of `channel`; the others go back to white.
+    // Turns `channel`'s selector on and the others off, highlights its
+    // value box (the others go back to white) and tells.
     void OnClicked(int channel);
 
     const TelemetryGroups& groups_;

@@ -26,10 +26,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-private:
     // Where the text is drawn, as QLineEdit draws it.
     QRect TextRect() const;
+
+private:
     void FollowText();
 };
 

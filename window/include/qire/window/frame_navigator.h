@@ -26,6 +26,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A scroll bar draws no focus of its own: the navigator does, so that
+    // the keyboard's place is seen.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FollowLoad();
@@ -39,11 +42,19 @@ class FramePositionBox : public ElidedLineEdit {
 public:
     FramePositionBox(QWidget* parent, const TelemetryOwner& owner);
 
+    // The control on the box's left (the status line): when a large count
+    // needs more room than the box's designed width, the box grows to the
+    // left and that control ends where the box begins.
+    void SetLeftNeighbour(QWidget* neighbour) { neighbour_ = neighbour; }
+
 private:
     // "#", the current frame number, " / ", the load's frame count.
     void ShowPosition();
 
     const TelemetryOwner& owner_;
+    QWidget* neighbour_ = nullptr;
+    QRect designed_;  // the box's place as laid out
+    int neighbourRight_ = -1;  // where the neighbour ends as laid out
 };
 
 }  // namespace qire

@@ -38,11 +38,14 @@ signals:
     void AutoPitch();
 
 private:
+    void ShowLevel(int db);
+
     WaterfallView* view_;
     QProgressBar* level_;
     QLabel* pitch_;
     QLabel* wpm_;
     QLabel* snr_;
+    QLabel* levelText_;
     QPushButton* auto_;
     std::optional<double> pinned_;
 };

@@ -54,6 +54,9 @@ public:
     bool Start(std::unique_ptr<listen::SampleSource> source);
     // Stops the source; what was decoded stays.
     void Cancel();
+    // Another load (a log) replaced the audio's: any decoding ends without
+    // a note, the strip empties and the pitch is no longer pinned.
+    void Forget();
 
     bool Busy() const;
     bool LiveRunning() const;

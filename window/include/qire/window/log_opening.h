@@ -27,7 +27,7 @@ class WorkProgress;
 
 // The filters of the open dialog; the first is selected.
 inline constexpr const char* LogFilterText =
-    "Log Files (Text Files (*.txt) (*.txt);;Recordings (*.wav *.flac *.ogg *.opus *.mp3);;All Files (*.*) (*)";
+    "Log Files (*.log *.txt);;Recordings (*.wav *.flac *.ogg *.opus *.mp3);;All Files (*)";
 
 class LogOpening : public QObject {
     Q_OBJECT

@@ -11,9 +11,11 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSettings>
 #include <QString>
 
 QT_BEGIN_NAMESPACE
+class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
 class QLineEdit;
@@ -63,6 +65,11 @@ public:
     // Info: the about window, created once and brought forward after.
     void ShowAbout();
 
+    // Where the user's choice of strips (shown, docked, floating) is kept.
+    static constexpr const char* WindowStateKey = "window/state";
+
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -79,10 +86,16 @@ private:
     // screen's available area (the client area then scrolls); placed
     // centred and wholly inside that area.
     void FitOnScreen();
+    // The window's size with the client area, menus, tool bar and docked strips.
+    QSize DesignedSize() const;
+    // The docks as the user left them last time; they are followed from then on.
+    void RestoreDocks();
+    void FollowDocks();
+    static QSettings ViewSettings();
     void StartUp();
     // Captions the chart for `channel` and plots it over the load's frames,
     // with the channels added beside it; with no frame loaded the plot
-    // keeps what it shows.
+    // is empty.
     void PlotChannel(int channel);
     // Whether `event` brings one local file (a log dropped on the window).
     // The file's name as the system has it (bytes, not always UTF-8).
@@ -97,6 +110,7 @@ private:
     CsvExport* csvExport_ = nullptr;
     ChartExport* chartExport_ = nullptr;
     bool placedFrames_ = false;  // the frames table was placed beside the window
+    QDockWidget* listenDock_ = nullptr;
     PasteBox* pasteBox_ = nullptr;
     QScrollArea* scroll_ = nullptr;    // around the client area
     QLineEdit* statusLine_ = nullptr;  // Text7
@@ -109,6 +123,9 @@ private:
     QPointer<AboutWindow> about_;
     QString programDir_;
     bool centred_ = false;
+    bool placed_ = false;     // the first show chose fixed or maximised
+    bool maximised_ = false;  // the screen is smaller than the window
+    bool restored_ = false;
 };
 
 }  // namespace qire

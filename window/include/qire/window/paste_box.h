@@ -53,6 +53,10 @@ public:
     // can be undone.
     void ClearForDecoding();
 
+    // Empties the box without decoding it, when a log takes the window:
+    // the log's frames are on display, the box's text and its undo
+    // history go.
+    void ClearForLog();
     // The user's edits, also reached by keys and the context menu.
     void paste();
     void copy();
@@ -126,6 +130,8 @@ private:
     // The separators in `line` become line breaks (an edit added to `step`).
     void BreakLine(std::size_t line, PasteStep* step);
     void ApplyStep(const PasteStep& step, bool backwards);
+    // Whether an enabled action of the window's menus has `key` as its shortcut.
+    bool WindowActionTakes(const QKeyEvent* key) const;
     // The lines from the first one changed are decoded again.
     void DecodeChanges();
 
@@ -163,6 +169,7 @@ private:
     int goalX_ = -1;  // where Up and Down aim, while they are pressed in a row
     std::size_t decodeFrom_ = 0;  // the first line changed since the last decoding
     bool changed_ = false;
+    bool undoLost_ = false;  // the last change was too big for the history
 
     QBasicTimer blink_;
     bool cursorOn_ = true;

@@ -27,6 +27,10 @@ public:
     // Saves the picture and starts the converter.
     void TakeScreenshot();
 
+    // Where pictures go when the settings name no folder: the user's
+    // picture folder (made when the first picture is saved), else home.
+    static QString DefaultFolder();
+
     // Tests fix the date of the dated default log name.
     void SetToday(std::function<QDate()> today) { today_ = std::move(today); }
 

@@ -66,6 +66,11 @@ public:
     // the rest is taken over when the load on display is the box's.
     void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
 
+    // While on (live listening), frames added to the load are followed:
+    // a user on the last frame moves on to the newest; one who went back
+    // stays where they are.
+    void SetFollowNewFrames(bool follow) { followNew_ = follow; }
+
     // Moves to frame `n` (the navigator); 0 shows no frame.
     void GoTo(std::int64_t n);
 
@@ -88,6 +93,9 @@ signals:
     // frame is still the old number; PositionChanged follows if the new
     // count moves it.
     void LoadChanged();
+    // A log is on display, replacing whatever load was there with its
+    // text and audio: the paste box and the audio readouts empty.
+    void LogShown();
     // The current frame number moved (also to 0, where nothing is shown).
     void PositionChanged();
     // Frame `n` was shown (ShownRecord() says what, or null for nothing).
@@ -104,13 +112,14 @@ private:
     void ShowFrame(std::int64_t n);
     // The common ending of every load: current frame kept within the new
     // count, everyone told, the current frame shown.
-    void FinishLoad(const QString& loadNote);
+    void FinishLoad(const QString& loadNote, std::int64_t keptBefore = -1);
 
     TelemetryState& state_;
     qire::Load load_{{}, FrameStore::Capacity};
     std::int64_t current_ = 1;
     bool loaded_ = false;
     bool pastedOnDisplay_ = false;  // the load on display is the paste box's
+    bool followNew_ = false;
     const FrameRecord* shown_ = nullptr;
     QString loadNote_;
     QString sourceNote_;

@@ -14,6 +14,7 @@
 QT_BEGIN_NAMESPACE
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 QT_END_NAMESPACE
 
 namespace qire {
@@ -40,7 +41,7 @@ public:
     void SetShowDelay(std::chrono::milliseconds delay) { showTimer_.setInterval(delay); }
 
 signals:
-    // The user asked to stop the work (Cancel, or Escape on the bar).
+    // The user asked to stop the work (Cancel, or Escape anywhere in the window).
     void CancelRequested();
 
 protected:
@@ -49,6 +50,7 @@ protected:
 private:
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QShortcut* escape_ = nullptr;  // Escape from anywhere in the window, while busy
     QTimer showTimer_;
     bool busy_ = false;
 };

@@ -253,8 +253,8 @@ const CalibrationTable& Calibrations()
 }
 
 // Fills the record from the eleven fields; a field not in `known` (bit k
-// for field k, 1 to 11) is unknown: value 0, written "?" where its digits
-// were "?" (the text keeps the field's two characters as received).
+// for field k, 1 to 11) is unknown: its value is 0 and the text keeps its
+// two signs as received ("?3"). Every field known makes a decoded frame.
 void FillFields(FrameRecord& record, const std::array<std::uint8_t, 11>& bytes, std::uint16_t known,
                 const char* fieldText)
 {
@@ -385,8 +385,8 @@ LineKind DecodeLine(std::string_view line, std::string_view separatorWord, Frame
     // A field of two hexadecimal digits is read. A field holding "?" is
     // unknown, as long as its other sign is a hexadecimal digit or "?" too,
     // and the frame is partial: the reader marked a sign it could not read,
-    // in its place, and the other fields stand.
-    // Any other sign in a field (T, X, a NUL byte) is one the reader took
+    // in its place, and the other fields stand. Any other sign in a field
+    // (T, X, a NUL byte), even beside a "?", is one the reader took
     // for something it cannot be, without knowing it was wrong: nothing it
     // wrote in that frame can be trusted, and the frame is garbled. So is a
     // frame with no field read: it has nothing to show.

@@ -18,7 +18,7 @@ enum class FrameState {
     Decoded,     // a whole frame: Value and Text hold this load's telemetry
     Partial,     // right length, some byte fields unknown ("?"): the others' values are this load's
     Incomplete,  // marker line that failed the length test; Text is the normalised line
-    Garbled,     // right length, but a byte field holds a sign that is neither a hexadecimal digit nor "?"
+    Garbled,     // right length, but a field holds a sign neither hexadecimal nor "?", or no field was read
 };
 
 // The one word for each state, wherever a frame's state is written: "ok",

@@ -252,24 +252,42 @@ const CalibrationTable& Calibrations()
     return table;
 }
 
-void FillDecoded(FrameRecord& record, const std::array<std::uint8_t, 11>& bytes)
+// Fills the record from the eleven fields; a field not in `known` (bit k
+// for field k, 1 to 11) is unknown: its value is 0 and the text keeps its
+// two signs as received ("?3"). Every field known makes a decoded frame.
+void FillFields(FrameRecord& record, const std::array<std::uint8_t, 11>& bytes, std::uint16_t known,
+                const char* fieldText)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr std::uint16_t kAllChannels = (1u << ChannelCount) - 1;
     const CalibrationTable& calibrations = Calibrations();
     char formatted[4 + 11 * 3] = {'Q', 'I', 'R', 'E'};
     record.Value[0] = 0;
     record.Field[0] = 0;
     for (int k = 1; k <= 11; ++k) {
-        const std::uint8_t b = bytes[static_cast<std::size_t>(k - 1)];
+        const bool read = ((known >> k) & 1u) != 0;
+        const std::uint8_t b = read ? bytes[static_cast<std::size_t>(k - 1)] : 0;
         record.Field[static_cast<std::size_t>(k)] = b;
-        record.Value[static_cast<std::size_t>(k)] = calibrations[static_cast<std::size_t>(k)][b];
+        record.Value[static_cast<std::size_t>(k)] = read ? calibrations[static_cast<std::size_t>(k)][b] : 0.0;
         char* at = formatted + 4 + 3 * (k - 1);
         at[0] = ' ';
-        at[1] = kDigits[b >> 4];
-        at[2] = kDigits[b & 15];
+        if (read) {
+            at[1] = kDigits[b >> 4];
+            at[2] = kDigits[b & 15];
+        } else {
+            at[1] = fieldText[2 * (k - 1)];
+            at[2] = fieldText[2 * (k - 1) + 1];
+        }
     }
     record.Text.assign(formatted, sizeof formatted);
-    record.State = FrameState::Decoded;
+    const bool whole = (known | 1u) == kAllChannels;
+    record.KnownChannels = static_cast<std::uint16_t>(known | 1u);  // channel 0 has no field: always known
+    record.State = whole ? FrameState::Decoded : FrameState::Partial;
+}
+
+void FillDecoded(FrameRecord& record, const std::array<std::uint8_t, 11>& bytes)
+{
+    FillFields(record, bytes, (1u << ChannelCount) - 1, nullptr);
 }
 
 // The shape nearly every received frame has: blank-separated noise words,
@@ -364,18 +382,39 @@ LineKind DecodeLine(std::string_view line, std::string_view separatorWord, Frame
         record.Text = text;
         return LineKind::Incomplete;
     }
+    // A field of two hexadecimal digits is read. A field holding "?" is
+    // unknown, as long as its other sign is a hexadecimal digit or "?" too,
+    // and the frame is partial: the reader marked a sign it could not read,
+    // in its place, and the other fields stand. Any other sign in a field
+    // (T, X, a NUL byte), even beside a "?", is one the reader took
+    // for something it cannot be, without knowing it was wrong: nothing it
+    // wrote in that frame can be trusted, and the frame is garbled. So is a
+    // frame with no field read: it has nothing to show.
     std::array<std::uint8_t, 11> bytes{};
+    std::uint16_t known = 0;
+    const char* fieldText = text.data() + kMarker.size();
     for (std::size_t k = 0; k < bytes.size(); ++k) {
-        const std::string_view field(text.data() + 4 + 2 * k, 2);
-        if (HexDigit(field[0]) < 0 || HexDigit(field[1]) < 0) {
+        const char high = fieldText[2 * k];
+        const char low = fieldText[2 * k + 1];
+        if (HexDigit(high) >= 0 && HexDigit(low) >= 0) {
+            bytes[k] = static_cast<std::uint8_t>(HexDigit(high) * 16 + HexDigit(low));
+            known = static_cast<std::uint16_t>(known | (1u << (k + 1)));
+            continue;
+        }
+        const bool unknown = (high == UnknownSign || HexDigit(high) >= 0) && (low == UnknownSign || HexDigit(low) >= 0);
+        if (!unknown) {
             record.State = FrameState::Garbled;
             record.Text = text;
             return LineKind::Garbled;
         }
-        bytes[k] = static_cast<std::uint8_t>(HexFieldValue(field));
     }
-    FillDecoded(record, bytes);
-    return LineKind::Decoded;
+    if (known == 0) {
+        record.State = FrameState::Garbled;
+        record.Text = text;
+        return LineKind::Garbled;
+    }
+    FillFields(record, bytes, known, fieldText);
+    return record.State == FrameState::Decoded ? LineKind::Decoded : LineKind::Partial;
 }
 
 LineKind DecodeBeaconLine(TelemetryState& state, std::string_view line, std::string_view separatorWord)

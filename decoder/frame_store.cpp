@@ -10,6 +10,8 @@ std::string_view FrameStateWord(FrameState state)
     switch (state) {
     case FrameState::Decoded:
         return "ok";
+    case FrameState::Partial:
+        return "partial";
     case FrameState::Incomplete:
         return "incomplete";
     case FrameState::Garbled:
@@ -18,6 +20,14 @@ std::string_view FrameStateWord(FrameState state)
         break;
     }
     return "not in this load";
+}
+
+int FrameRecord::KnownFieldCount() const
+{
+    int known = 0;
+    for (std::size_t c = 1; c < static_cast<std::size_t>(ChannelCount); ++c)
+        known += Known(c) ? 1 : 0;
+    return known;
 }
 
 FrameRecord& FrameStore::operator()(std::int64_t n)

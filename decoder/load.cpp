@@ -62,7 +62,7 @@ void ShowLoadInStore(const Load& load, TelemetryState& state, std::int64_t from)
         if (!FrameStore::Holds(frame.Number))
             break;
         FrameRecord& record = state.FrameStore(frame.Number);
-        if (frame.Record.Decoded()) {
+        if (frame.Record.HasValues()) {
             record = frame.Record;
         } else {
             record.State = frame.Record.State;

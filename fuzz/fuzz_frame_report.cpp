@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t lines = 0;
     for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2))
         ++lines;
-    const std::size_t expected = kind == LineKind::Decoded ? 22 : 1;
+    const std::size_t expected = kind == LineKind::Decoded || kind == LineKind::Partial ? 22 : 1;
     if (lines != expected || report.size() < 2 || report.compare(report.size() - 2, 2, "\r\n") != 0)
         std::abort();
 

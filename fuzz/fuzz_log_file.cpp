@@ -133,9 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++markers;
         if (FrameStore::Holds(markers)) {
             const FrameRecord& kept = state.FrameStore(markers);
-            // A record not decoded keeps its old values: only state and text must agree.
+            // A record without values keeps its old ones: only state and text must agree.
             recordsAgree = recordsAgree && kept.State == expected.State && kept.Text == expected.Text &&
-                           (!kept.Decoded() || kept.Value == expected.Value);
+                           (!kept.HasValues() ||
+                            (kept.Value == expected.Value && kept.KnownChannels == expected.KnownChannels));
         }
     });
     if (state.FrameCount != markers || !recordsAgree)

@@ -45,6 +45,7 @@ CsvWriter::CsvWriter(const ChannelTable& channels)
         AppendCsvField(header_, ChannelCaption(channel));
     }
     header_ += ",start_s,end_s,pitch_hz,wpm,snr_db";
+    header_ += ",confidence";
     header_ += kRowEnd;
 }
 
@@ -62,10 +63,9 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     out += FrameStateWord(row.Record.State);
     out += ',';
     AppendCsvField(out, row.Record.Text);
-    const bool decoded = row.Record.Decoded();
     for (std::size_t c = 0; c < ChannelCount; ++c) {
         out += ',';
-        if (decoded)
+        if (row.Record.Known(c))
             AppendChannelValue(out, row.Record, c);
     }
     // Where a frame from a recording was heard; empty for text.
@@ -77,6 +77,10 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     } else {
         out += ",,,,,";
     }
+    // The frame's probability, from a recording only.
+    out += ',';
+    if (row.Heard)
+        AppendFixedNumber(out, row.Heard->Confidence, ConfidenceDecimals);
     out += kRowEnd;
 }
 

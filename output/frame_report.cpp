@@ -27,7 +27,7 @@ void AppendFlag(std::string& out, std::string_view label, std::string_view text)
 void AppendFrameReport(std::string& out, const ChannelTable& channels, const FrameRecord& record,
                        std::int64_t frameNumber, std::string_view decimalSeparator)
 {
-    if (!record.Decoded()) {
+    if (!record.HasValues()) {
         out += "Frame ";
         out += std::to_string(frameNumber);
         out += " is ";
@@ -44,23 +44,34 @@ void AppendFrameReport(std::string& out, const ChannelTable& channels, const Fra
         const ChannelInfo& channel = channels[static_cast<std::size_t>(c)];
         out += channel.Name;
         out += ": ";
-        out += ValueText(record.Value[static_cast<std::size_t>(c)], decimalSeparator);
+        if (record.Known(static_cast<std::size_t>(c)))
+            out += ValueText(record.Value[static_cast<std::size_t>(c)], decimalSeparator);
+        else
+            out += UnknownText;
         out += ' ';
         out += channel.Unit;
         out += kLineEnd;
     }
     out += kLineEnd;
 
+    // A status byte not received is "?", and so is each of its words.
+    const bool statusKnown = record.Known(5);
+    const bool fetKnown = record.Known(11);
     const std::uint8_t status = StatusByte(record.Value[5]);
     const std::uint8_t fet = StatusByte(record.Value[11]);
-    out += PadRight("- Satellite Status   (" + ByteToBinary(status) + ") ---", kColumnWidth);
+    const std::string unknown(UnknownText);
+    out += PadRight("- Satellite Status   (" + (statusKnown ? ByteToBinary(status) : unknown) + ") ---", kColumnWidth);
     out += kColumnGap;
-    out += PadRight("- FET Status  (" + ByteToBinary(fet) + ") ----------", kColumnWidth);
+    out += PadRight("- FET Status  (" + (fetKnown ? ByteToBinary(fet) : unknown) + ") ----------", kColumnWidth);
     out += kLineEnd;
     out += kLineEnd;
 
-    const auto statusTexts = SatelliteStatusTexts(status);
-    const auto fetTexts = FetStatusTexts(fet);
+    auto statusTexts = SatelliteStatusTexts(status);
+    auto fetTexts = FetStatusTexts(fet);
+    if (!statusKnown)
+        statusTexts.fill(UnknownText);
+    if (!fetKnown)
+        fetTexts.fill(UnknownText);
     for (std::size_t k = 0; k < FetStatusLabels.size(); ++k) {
         if (k < SatelliteStatusLabels.size())
             AppendFlag(out, SatelliteStatusLabels[k], statusTexts[k]);

@@ -77,7 +77,6 @@ JsonLinesWriter::JsonLinesWriter(const ChannelTable& channels)
 void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
 {
     const FrameRecord& record = row.Record;
-    const bool decoded = record.Decoded();
 
     out += "{\"file\":";
     AppendJsonString(out, row.File);
@@ -93,25 +92,30 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
         if (c > 0)
             out += ',';
         out += valueKeys_[c];
-        if (decoded)
+        if (record.Known(c))
             AppendChannelValue(out, record, c);
         else
             out += "null";
     }
     out += '}';
 
-    if (decoded) {
+    // A status byte not received (or no frame) has no words: null.
+    if (record.Known(5)) {
         const std::uint8_t status = StatusByte(record.Value[5]);
-        const std::uint8_t fet = StatusByte(record.Value[11]);
         out += ",\"satellite_status\":{";
         AppendFlags(out, SatelliteStatusLabels, SatelliteStatusTexts(status));
         out += ",\"Mailbox\":";
         out += MailboxOn(status) ? "true" : "false";
-        out += "},\"fet_status\":{";
-        AppendFlags(out, FetStatusLabels, FetStatusTexts(fet));
         out += '}';
     } else {
-        out += ",\"satellite_status\":null,\"fet_status\":null";
+        out += ",\"satellite_status\":null";
+    }
+    if (record.Known(11)) {
+        out += ",\"fet_status\":{";
+        AppendFlags(out, FetStatusLabels, FetStatusTexts(StatusByte(record.Value[11])));
+        out += '}';
+    } else {
+        out += ",\"fet_status\":null";
     }
     // Where a frame from a recording was heard; null for text.
     static constexpr std::array<std::string_view, 5> kHeardKeys = {
@@ -125,6 +129,11 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
             out += "null";
         }
     }
+    out += ",\"confidence\":";
+    if (row.Heard)
+        AppendFixedNumber(out, row.Heard->Confidence, ConfidenceDecimals);
+    else
+        out += "null";
     out += "}\n";
 }
 

@@ -1,5 +1,5 @@
-// The beacon line decoder: normalisation, marker and length tests, garbled
-// fields, the DE data byte, the calibration and hexadecimal field reading.
+// The beacon line decoder: normalisation, marker and length tests, partial
+// and garbled fields, the DE data byte, the calibration and hexadecimal field reading.
 #include "qire/decoder/beacon_line.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +88,25 @@ const LineCase kLineCases[] = {
      "QIRE 01 02 03 04 05 06 07 08 09 0A DE"},
     {"UnreadableSignT", "QIRE 00 8A D0 91 86 7F 95 5C 48 1T E0", LogSeparatorWord, LineKind::Garbled,
      "QIRE008AD091867F955C481TE0"},
-    {"UnreadableSignQuestionMark", "QIRE ?0 8A D0 91 86 7F 95 5C 48 12 E0", LogSeparatorWord, LineKind::Garbled,
-     "QIRE?08AD091867F955C4812E0"},
     {"UnreadableSignX", "QIRE 00 8A D0 91 86 7F 95 5C 48 12 EX", LogSeparatorWord, LineKind::Garbled,
      "QIRE008AD091867F955C4812EX"},
+    // A "?" is a sign the reader could not read: its field is unknown, the
+    // others are read; any other sign that is not a digit garbles the frame.
+    {"UnreadableSignQuestionMark", "QIRE ?0 8A D0 91 86 7F 95 5C 48 12 E0", LogSeparatorWord, LineKind::Partial,
+     "QIRE ?0 8A D0 91 86 7F 95 5C 48 12 E0"},
+    {"PastedQuestionMarkWithCallsign", "DE QX0TLM QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A", PastedSeparatorWord,
+     LineKind::Partial, "QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A"},
+    {"QuestionMarksLowerCaseAndKeywords", "de qx0tlm qire 54 ?? b1 4f 35 56 80 fe ed 1? 9a digi on",
+     LogSeparatorWord, LineKind::Partial, "QIRE 54 ?? B1 4F 35 56 80 FE ED 1? 9A"},
+    {"QuestionMarkBesideT", "QIRE 54 ?T B1 4F 35 56 80 FE ED 12 9A", LogSeparatorWord, LineKind::Garbled,
+     "QIRE54?TB14F355680FEED129A"},
+    {"QuestionMarkAndTElsewhere", "QIRE ?0 8A D0 91 86 7F 95 5C 48 1T E0", LogSeparatorWord, LineKind::Garbled,
+     "QIRE?08AD091867F955C481TE0"},
+    {"EveryFieldUnknown", "QIRE ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??", LogSeparatorWord, LineKind::Garbled,
+     "QIRE??????????????????????"},
+    {"QuestionMarkWrongLength", "QIRE ?0 8A D0 91", LogSeparatorWord, LineKind::Incomplete, "QIRE?08AD091"},
+    {"QuestionMarkInsertedField", "QIRE 47 EE E? 40 01 02 03 04 05 06 07 08", LogSeparatorWord,
+     LineKind::Incomplete, "QIRE47EEE?400102030405060708"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DecodeLineTest, testing::ValuesIn(kLineCases),
@@ -114,6 +129,31 @@ TEST(DecodeLine, NotDecodedLeavesValuesAlone)
     EXPECT_EQ(DecodeLine("QIRE 00 8A D0 91 86 7F 95 5C 48 1T E0", LogSeparatorWord, record), LineKind::Garbled);
     for (double v : record.Value)
         EXPECT_EQ(v, 7.5);
+}
+
+TEST(DecodeLine, PartialFrameCarriesTheFieldsRead)
+{
+    FrameRecord record;
+    record.Value.fill(7.5);
+    ASSERT_EQ(DecodeLine("DE QX0TLM QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A", PastedSeparatorWord, record),
+              LineKind::Partial);
+    EXPECT_EQ(record.State, FrameState::Partial);
+    EXPECT_FALSE(record.Decoded());
+    EXPECT_TRUE(record.HasValues());
+    EXPECT_EQ(record.KnownFieldCount(), 10);
+    const std::uint8_t fields[12] = {0, 0x54, 0, 0xB1, 0x4F, 0x35, 0x56, 0x80, 0xFE, 0xED, 0x12, 0x9A};
+    for (int c = 0; c < 12; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        EXPECT_EQ(record.Known(k), c != 2) << "channel " << c;
+        // A field not received holds nothing of an earlier frame.
+        EXPECT_DOUBLE_EQ(record.Value[k], c == 0 || c == 2 ? 0.0 : CalibratedValue(c, fields[k])) << "channel " << c;
+    }
+    EXPECT_EQ(FrameStateWord(record.State), "partial");
+
+    // A whole frame afterwards knows every channel again.
+    ASSERT_EQ(DecodeLine("QIRE 54 03 B1 4F 35 56 80 FE ED 12 9A", LogSeparatorWord, record), LineKind::Decoded);
+    EXPECT_EQ(record.KnownFieldCount(), 11);
+    EXPECT_TRUE(record.Known(2));
 }
 
 struct CalibrationCase {

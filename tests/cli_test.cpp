@@ -5,6 +5,8 @@
 
 #include "example_report.h"
 #include "qire/audio/recording_reader.h"
+#include "qire/morse/sign_frames.h"
+#include "qire/output/csv_writer.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
 #include "temp_dir_fixture.h"
@@ -44,7 +46,7 @@ constexpr int kSampleFrames = 31;
 constexpr std::string_view kCsvHeader =
     "file,frame,status,text,DTMF Command,3.3 Volts [V],5 Volts [V],Battery Voltage [V],Main Bus Voltage [V],"
     "Satellite Status,Temp Comm Board [\u00B0C],Temp Battery [\u00B0C],Battery Current [mA],"
-    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db\r\n";
+    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db,confidence\r\n";
 
 class StringSource final : public ByteSource {
 public:
@@ -312,14 +314,16 @@ TEST_P(CliSampleCsvRow, RowOfFrame)
 const RowCase kSampleRows[] = {
     {"DecodedWithCalibratedDecimals", 2,
      "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791264,5.254104,72,"
-     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,"},
+     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,,"},
     {"DeByteInDataIsKept", 15,
      "15,ok,QIRE 89 CF AC 91 49 2F 2E A4 6E DE E2,0,3.3094816,5.0004576,4.1549696,5.254104,73,22.989568,"
-     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,"},
-    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,"},
-    {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,,,,,,"},
-    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,"},
-    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,"},
+     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,,"},
+    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,"},
+    {"PartialByUnreadSignQuestionMark", 28,
+     "28,partial,QIRE 89 D0 AB 91 48 31 2F 9F 5? BD E2,0,3.3094816,5.0246144,4.1308128,5.254104,72,26.854656,"
+     "22.989568,338.2444,,-111.265756,226,,,,,,"},
+    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,,"},
+    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleCsvRow, testing::ValuesIn(kSampleRows),
@@ -349,7 +353,7 @@ const RowCase kSampleObjects[] = {
      R"j("Digipeater Mode":"DIGI OFF","Mailbox":false},)j"
      R"j("fet_status":{"APD3.3A":"ON","APD3.3B":"ON","APD Main":"ON","DAQ":"OFF","PDA":"OFF",)j"
      R"j("TH-59 (1.2 GHz Up)":"OFF","CW (430MHz Beacon)":"ON","DJ-C5 (430MHz FM)":"OFF"},)j"
-     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null})j"},
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"confidence":null})j"},
     {"GarbledHasNullValuesAndFlags", 9,
      R"j("frame":9,"status":"garbled","text":"QIRE89CFAD91482T2EA166D4E2",)j"
      R"j("values":{"DTMF Command":null,"3.3 Volts [V]":null,"5 Volts [V]":null,"Battery Voltage [V]":null,)j"
@@ -357,7 +361,7 @@ const RowCase kSampleObjects[] = {
      "\"Temp Comm Board [\u00B0C]\":null,\"Temp Battery [\u00B0C]\":null,"
      R"j("Battery Current [mA]":null,"144 MHz S-Meter [dBm]":null,"1.2 GHz S-Meter [dBm]":null,)j"
      R"j("FET Status":null},"satellite_status":null,"fet_status":null,)j"
-     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null})j"},
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"confidence":null})j"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleJsonLine, testing::ValuesIn(kSampleObjects),
@@ -427,9 +431,10 @@ TEST(CliReport, SampleLogHasAReportPerFrame)
     }
     EXPECT_EQ(notDecoded, (std::vector<std::string>{"Frame 9 is garbled: QIRE89CFAD91482T2EA166D4E2",
                                                     "Frame 23 is incomplete: QIRE89D0AC904830",
-                                                    "Frame 28 is garbled: QIRE89D0AB9148312F9F5?BDE2",
                                                     "Frame 31 is incomplete: QIRE89CFA"}));
     EXPECT_EQ(lines.size(), notDecoded.size() + 22 * (kSampleFrames - notDecoded.size()));
+    // Frame 28 is partial: its 144 MHz S-meter field is "5?".
+    EXPECT_NE(r.out.find("Battery Current    : 338.24 mA\r\n144 MHz S-Meter    : ? dBm\r\n"), std::string::npos);
 }
 
 // ------------------------------------------------------ exit status, inputs
@@ -492,7 +497,7 @@ TEST_F(CliFiles, BinaryFileWithNulBytes)
     const RunResult csv = RunCli({log});
     EXPECT_EQ(csv.status, ExitOk);
     EXPECT_EQ(CsvRow(csv.out, 1),
-              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,");
+              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,,");
     EXPECT_TRUE(
         CsvRow(csv.out, 2).starts_with(log + ",2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,"));
     EXPECT_EQ(CsvRow(csv.out, 3), "");
@@ -514,7 +519,7 @@ TEST_F(CliFiles, MegabyteLineWithoutLineBreakIsOneRow)
     EXPECT_EQ(r.status, ExitOk);
     const std::string row = CsvRow(r.out, 1);
     EXPECT_TRUE(row.starts_with(Path("endless.log") + ",1,incomplete,QIRE89CFAD91482D2EA050B4E2QIRE89CFAD"));
-    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 17);
+    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 18);
     EXPECT_EQ(CsvRow(r.out, 2), "");
 }
 
@@ -527,7 +532,7 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
 
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
-    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,,");
 }
 
 std::string Utf16(std::string_view ascii, bool little)
@@ -747,7 +752,7 @@ TEST_P(CliStandardInput, ReadWhenNoFileOrDashIsGiven)
     const RunResult r = RunCli(GetParam().args, ReadFile(kSample));
     EXPECT_EQ(r.status, ExitOk);
     EXPECT_EQ(FileRuns(r.out), GetParam().runs);
-    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,");
 }
 
 const StdinCase kStdinCases[] = {
@@ -927,7 +932,7 @@ TEST(CliStreaming, OutputFlowsWhileInputIsReadAndFramesAreNotLimited)
     EXPECT_LT(out.largestWrite, 2 * settings.OutputBufferSize);
     EXPECT_EQ(out.LastRow(), "-,5000,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,"
                            "4.1791264,5.254104,72,19.12448,21.057024,349.156,"
-                           "-107.82256,-113.20072,226,,,,,\r\n");
+                           "-107.82256,-113.20072,226,,,,,,\r\n");
 }
 
 // ----------------------------------------------------- quoting and escaping
@@ -960,10 +965,10 @@ TEST_P(CliCsvQuoting, FieldsQuotedWhereNeeded)
 }
 
 const QuotingCase kQuotingCases[] = {
-    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,"},
-    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,"},
-    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,"},
-    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,"},
+    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,,"},
+    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,,"},
+    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,"},
+    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
@@ -993,7 +998,7 @@ TEST_F(CliFiles, CsvIsUtf8)
         const std::string file = Write(c.fileName, c.line);
         const RunResult r = RunCli({file});
         EXPECT_TRUE(IsValidUtf8(r.out)) << c.name;
-        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,")
+        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,,")
             << c.name;
     }
 }
@@ -1112,8 +1117,8 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
     EXPECT_EQ(CsvRow(r.out, 3), "");
     const auto first = Fields(CsvRow(r.out, 1));
     const auto second = Fields(CsvRow(r.out, 2));
-    ASSERT_EQ(first.size(), 21u);
-    ASSERT_EQ(second.size(), 21u);
+    ASSERT_EQ(first.size(), 22u);
+    ASSERT_EQ(second.size(), 22u);
     EXPECT_EQ(first[2] + " " + first[3], "ok QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2");
     EXPECT_EQ(second[2] + " " + second[3], "ok QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2");
     // start_s, end_s, pitch_hz, wpm, snr_db. The marker of the first frame
@@ -1126,10 +1131,17 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
     EXPECT_NEAR(std::stod(first[18]), 700, 15);
     EXPECT_NEAR(std::stod(first[19]), 22, 1.5);
     EXPECT_GT(std::stod(first[20]), 0);
+    // confidence: an "ok" frame is one the decoder is sure of as a whole.
+    for (const auto& row : {first, second}) {
+        EXPECT_GE(std::stod(row[21]), 0.98) << row[21];
+        EXPECT_LE(std::stod(row[21]), 1.0) << row[21];
+    }
 
     const RunResult json = RunCli({"--format=json", wav});
     EXPECT_NE(json.out.find(",\"start_s\":" + first[16] + ",\"end_s\":" + first[17] + ",\"pitch_hz\":" + first[18]),
               std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(",\"snr_db\":" + first[20] + ",\"confidence\":" + first[21] + "}\n"), std::string::npos)
         << json.out;
 }
 
@@ -1242,6 +1254,109 @@ TEST_F(CliRecording, RecordingOnStandardInputIsRefused)
 }
 
 }  // namespace recording
+
+// ------------------------------------------------------------ partial frames
+
+namespace partial {
+
+using recording::Fields;
+
+// One digit not read: ten of the eleven fields carry their values.
+const std::string kPartialLine = "DE QX0TLM QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A";
+
+TEST(CliPartial, CsvHasTheTenValuesReadAndNoConfidenceForText)
+{
+    const RunResult r = RunCli({"--pasted"}, kPartialLine + " HI HI");
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    const auto row = Fields(CsvRow(r.out, 1));
+    ASSERT_EQ(row.size(), 22u) << CsvRow(r.out, 1);
+    EXPECT_EQ(row[2], "partial");
+    EXPECT_EQ(row[3], "QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A");
+    // Channel c is column 4 + c; 0x54 is 84, 0x9A is 154.
+    EXPECT_EQ(row[4], "0");
+    EXPECT_EQ(row[5], "2.0291712");  // 0.0241568 x 84
+    EXPECT_EQ(row[6], "");           // 5 Volts: "?3"
+    EXPECT_EQ(row[9], "53");         // satellite status 0x35
+    EXPECT_EQ(row[15], "154");       // FET status 0x9A
+    int values = 0;
+    for (int c = 1; c <= 11; ++c)
+        values += row[static_cast<std::size_t>(4 + c)].empty() ? 0 : 1;
+    EXPECT_EQ(values, 10);
+    EXPECT_EQ(row[21], "");  // confidence: a frame from text has none
+}
+
+TEST(CliPartial, JsonHasNullWhereAFieldWasNotRead)
+{
+    const RunResult r = RunCli({"--pasted", "--format", "json"},
+                            kPartialLine + " HI HI QIRE 54 03 B1 4F ?5 56 80 FE ED 12 9A");
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    const auto lines = Split(r.out, "\n");
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(JsonChecker::IsValid(line)) << line;
+        EXPECT_NE(line.find(R"("status":"partial")"), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with(R"("snr_db":null,"confidence":null})")) << line;
+    }
+    EXPECT_NE(lines[0].find(R"("3.3 Volts [V]":2.0291712,"5 Volts [V]":null,"Battery Voltage [V]":4.2757536,)"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(R"("satellite_status":{"Satellite Mode":"FLIGHT")"), std::string::npos) << lines[0];
+    // A satellite status byte not read has no words; the FET byte's stay.
+    EXPECT_NE(lines[1].find(R"("5 Volts [V]":0.0724704,)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(R"("Satellite Status":null,)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(R"("satellite_status":null,"fet_status":{"APD3.3A":"ON")"), std::string::npos)
+        << lines[1];
+}
+
+TEST(CliPartial, ReportWritesQuestionMarksInItsTwentyTwoLines)
+{
+    const RunResult r = RunCli({"--pasted", "--format", "report"}, kPartialLine);
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(Split(r.out, "\r\n").size(), 22u) << r.out;
+    EXPECT_NE(r.out.find("3.3 Volts          : 2.03 V\r\n5 Volts            : ? V\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("- Satellite Status   (00110101) ---  | - FET Status  (10011010) ----------\r\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// A frame from a recording whose text holds "?" is partial too, and carries
+// the frame's probability: that of its signs together.
+TEST(CliPartial, FrameFromSignsIsPartialWithItsProbability)
+{
+    std::vector<std::pair<Frame, HeardAt>> frames;
+    morse::SignFrames signs([&](const Frame& frame, const HeardAt& heard) { frames.emplace_back(frame, heard); });
+    double seconds = 0;
+    for (char c : kPartialLine + "\n") {
+        morse::DecodedSign sign;
+        sign.Text = std::string(1, c);
+        sign.StartSeconds = seconds;
+        sign.EndSeconds = seconds + 0.2;
+        seconds += 0.3;
+        // The unread digit and the B of "B1" were the least sure.
+        sign.Confidence = c == '?' ? 0.5 : c == 'B' ? 0.9 : 1.0;
+        signs.Feed(sign);
+    }
+    signs.Finish();
+    ASSERT_EQ(frames.size(), 1u);
+    const auto& [frame, heard] = frames.front();
+    EXPECT_EQ(frame.Record.State, FrameState::Partial);
+    EXPECT_EQ(frame.Record.KnownFieldCount(), 10);
+    EXPECT_DOUBLE_EQ(heard.Confidence, 0.5 * 0.9);
+
+    ChannelTable channels;
+    InitChannelTable(channels);
+    CsvWriter writer(channels);
+    std::string row;
+    writer.Write(row, FrameRow{"pass.wav", frame.Number, frame.Record, &heard});
+    const auto fields = Fields(row.substr(0, row.size() - 2));
+    ASSERT_EQ(fields.size(), 22u) << row;
+    EXPECT_EQ(fields[2], "partial");
+    EXPECT_EQ(fields[6], "");
+    EXPECT_EQ(fields[21], "0.4500");
+}
+
+}  // namespace partial
 
 }  // namespace
 }  // namespace qire::cli

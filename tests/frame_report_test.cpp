@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,25 @@ TEST(FrameReport, FrameNotDecodedIsOneLine)
               "Frame 2 is garbled: QIRE008AD091867F955C481TE0\r\n");
 }
 
+TEST(FrameReport, PartialFrameWritesQuestionMarksWhereUnknown)
+{
+    // The example frame with its 5 Volts field and its satellite status byte lost.
+    const std::string text =
+        FrameReportText(Channels(), Decode("QIRE 89 C? AD 91 ?8 2D 2E A0 50 B4 E2"), 4, ".");
+    std::string expected(kExampleReport);
+    const auto replace = [&](std::string_view from, std::string_view to) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("5 Volts            : 5.00 V", "5 Volts            : ? V");
+    replace("- Satellite Status   (01001000) ---  |", "- Satellite Status   (?) ---    |");
+    for (std::string_view word : {"FLIGHT    ", "ENABLED   ", "DISABLED  ", "DISABLED  ", "DEPLOYED  ", "DISABLED  ",
+                                  "DIGI OFF  "})
+        replace(std::string(": ") + std::string(word) + " |", ": ?          |");
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22);
+}
 
 using ReportFileTest = test::TempDirTest;
 

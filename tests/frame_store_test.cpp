@@ -63,6 +63,23 @@ TEST(FrameStore, MarkerLinesCountAndOnlyWholeFramesAreDecoded)
     EXPECT_EQ(state.FrameStore(5).State, FrameState::NotInLoad);
 }
 
+TEST(FrameStore, PartialFrameKeepsItsKnownValuesOnly)
+{
+    TelemetryState state;
+    Load(state, {kFrameA, kFrameA});
+    Load(state, {kFrameB, "QIRE 01 ?2 03 04 05 06 07 08 09 0A ?B"});
+    const FrameRecord& partial = state.FrameStore(2);
+    EXPECT_EQ(partial.State, FrameState::Partial);
+    EXPECT_EQ(partial.Text, "QIRE 01 ?2 03 04 05 06 07 08 09 0A ?B");
+    EXPECT_EQ(partial.KnownFieldCount(), 9);
+    EXPECT_TRUE(partial.Known(1));
+    EXPECT_FALSE(partial.Known(2));
+    EXPECT_FALSE(partial.Known(11));
+    EXPECT_NEAR(partial.Value[1], 0.0241568, 1e-12);
+    // A record outside the load knows nothing, whatever its mask held.
+    EXPECT_FALSE(state.FrameStore(3).Known(1));
+}
+
 TEST(FrameStore, SecondShorterLoadLeavesHigherRecordsOutOfTheLoad)
 {
     TelemetryState state;

@@ -1,7 +1,8 @@
 // Random frames written down the way a Morse reader writes them, then read
 // back through every input path: log lines, pasted text and log files. A
 // whole frame gives back exactly its eleven bytes and their values; a frame
-// with a dropped, an added or an unreadable sign is never taken for one.
+// with a dropped, an added or an unreadable sign is never taken for one, and
+// one with a sign written "?" gives back its other ten bytes as a partial frame.
 #include "qire/decoder/beacon_line.h"
 #include "qire/decoder/line_splitter.h"
 #include "qire/decoder/load.h"
@@ -47,7 +48,7 @@ private:
     std::mt19937 engine_;
 };
 
-enum class Damage { None, DroppedSign, AddedSign, UnreadableSign };
+enum class Damage { None, DroppedSign, AddedSign, UnreadableSign, UnknownSign };
 
 struct Frame {
     std::array<std::uint8_t, 11> Bytes{};
@@ -61,6 +62,8 @@ FrameState StateFor(Damage harm)
         return FrameState::Decoded;
     case Damage::UnreadableSign:
         return FrameState::Garbled;
+    case Damage::UnknownSign:
+        return FrameState::Partial;
     default:
         return FrameState::Incomplete;
     }
@@ -84,8 +87,8 @@ std::string Blanks(Dice& dice)
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The signs of the data: 22 hexadecimal digits, less one, one more, or one
-// written as a sign the reader could not make out.
+// The signs of the data: 22 hexadecimal digits, less one, one more, one
+// misread as a sign that is no digit, or one written "?".
 std::string DataSigns(const Frame& frame, Dice& dice)
 {
     std::string signs;
@@ -103,7 +106,10 @@ std::string DataSigns(const Frame& frame, Dice& dice)
         signs.insert(dice.Below(signs.size() + 1), 1, kHexDigits[dice.Below(16)]);
         break;
     case Damage::UnreadableSign:
-        signs[dice.Below(signs.size())] = "TX?"[dice.Below(3)];
+        signs[dice.Below(signs.size())] = "TX"[dice.Below(2)];
+        break;
+    case Damage::UnknownSign:
+        signs[dice.Below(signs.size())] = '?';
         break;
     }
     return MixedCase(signs, dice);
@@ -165,7 +171,7 @@ Reception Receive(unsigned seed)
         if (dice.OneIn(4))
             frame.Bytes[dice.Below(11)] = 0xDE;  // a data byte that is also a noise word
         if (dice.OneIn(3))
-            frame.Harm = static_cast<Damage>(1 + dice.Below(3));
+            frame.Harm = static_cast<Damage>(1 + dice.Below(4));
     }
 
     static const char* const kOtherLines[] = {"CQ CQ DE QX0TLM K", "", "DIGI ON", "73 de qx0tlm", "HIHI"};
@@ -208,7 +214,8 @@ std::string FrameText(const Frame& frame)
 }
 
 // The load holds exactly the received frames: whole ones with their bytes
-// and values, damaged ones counted but not decoded.
+// and values, partial ones with the values of the ten fields read, the other
+// damaged ones counted but not decoded.
 void ExpectLoadOf(const TelemetryState& state, const Reception& r)
 {
     ASSERT_EQ(state.FrameCount, static_cast<std::int64_t>(r.Frames.size()));
@@ -216,13 +223,22 @@ void ExpectLoadOf(const TelemetryState& state, const Reception& r)
         const Frame& frame = r.Frames[i];
         const FrameRecord& record = state.FrameStore(static_cast<std::int64_t>(i + 1));
         ASSERT_EQ(record.State, StateFor(frame.Harm)) << "frame " << i + 1 << ": " << record.Text;
-        if (frame.Harm != Damage::None)
+        if (frame.Harm != Damage::None && frame.Harm != Damage::UnknownSign)
             continue;
-        ASSERT_EQ(record.Text, FrameText(frame)) << "frame " << i + 1;
+        if (frame.Harm == Damage::None) {
+            ASSERT_EQ(record.Text, FrameText(frame)) << "frame " << i + 1;
+        }
+        ASSERT_EQ(record.KnownFieldCount(), frame.Harm == Damage::None ? 11 : 10) << record.Text;
         ASSERT_EQ(record.Value[0], 0.0);
-        for (std::size_t k = 1; k <= 11; ++k)
-            ASSERT_EQ(record.Value[k], CalibratedValue(static_cast<int>(k), frame.Bytes[k - 1]))
-                << "frame " << i + 1 << ", channel " << k;
+        for (std::size_t k = 1; k <= 11; ++k) {
+            // The unknown field is the one whose text holds the "?".
+            const std::string_view field = std::string_view(record.Text).substr(2 + 3 * k, 2);
+            ASSERT_EQ(record.Known(k), field.find('?') == std::string_view::npos) << record.Text;
+            if (record.Known(k)) {
+                ASSERT_EQ(record.Value[k], CalibratedValue(static_cast<int>(k), frame.Bytes[k - 1]))
+                    << "frame " << i + 1 << ", channel " << k;
+            }
+        }
     }
 }
 
@@ -274,7 +290,7 @@ protected:
 
 TEST_P(RoundTripTest, GivesBackTheFramesReceived)
 {
-    std::array<int, 4> damages{};
+    std::array<int, 5> damages{};
     int deBytes = 0;
     int framesOnSharedLines = 0;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {

@@ -1,6 +1,6 @@
 // Channel selection and the history chart: one selector on across the three
 // groups, the chosen value box highlighted, the chart group's caption, and
-// one point per decoded frame at its frame number.
+// one point per frame that holds the channel's value, at its frame number.
 #include "window_fixture.h"
 
 #include <QCategoryAxis>
@@ -117,6 +117,20 @@ TEST_F(ChartTest, UndecodedFramesAreLeftOutButKeepTheirNumbers)
     Choose(5);
     EXPECT_EQ(Points(), QList<QPointF>({{1, 1}, {3, 3}}));
     EXPECT_EQ(FrameLabels(), QStringList({"1", "2", "3", "4"}));
+}
+
+TEST_F(ChartTest, PartialFramesGivePointsOfTheirKnownValuesOnly)
+{
+    // Frame 2 lost its 5 Volts field, frame 3 its satellite status byte.
+    Paste(FrameLine(1) + " HI HI " + FrameLine(2).replace("CF", "C?") + " HI HI " + FrameLine(3).replace("03", "?3"));
+    ASSERT_EQ(state.FrameStore(2).State, FrameState::Partial);
+    ASSERT_EQ(state.FrameStore(3).State, FrameState::Partial);
+    Choose(5);
+    EXPECT_EQ(Points(), QList<QPointF>({{1, 1}, {2, 2}}));
+    Choose(2);
+    const double volts = state.FrameStore(1).Value[2];
+    EXPECT_EQ(Points(), QList<QPointF>({{1, volts}, {3, volts}}));
+    EXPECT_EQ(FrameLabels(), QStringList({"1", "2", "3"}));
 }
 
 // A load without frames leaves no point of the one before on the chart.

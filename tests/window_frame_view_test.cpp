@@ -46,6 +46,40 @@ TEST_F(FrameViewTest, StatusByte72ShowsTheExampleFrameInEveryBox)
     EXPECT_EQ(report.count("\r\n"), 22);
 }
 
+TEST_F(FrameViewTest, PastedPartialLineShowsItsTenValuesAndQuestionMarks)
+{
+    Paste("DE QX0TLM QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A");
+
+    EXPECT_EQ(state.FrameStore(1).State, FrameState::Partial);
+    EXPECT_EQ(Texts(control::ChannelValue, 12), QStringList({"0.00", "2.03", "?", "4.28", "2.86", "00110101", "98.36",
+                                                             "179.53", "1374.85", "17.14", "-148.03", "10011010"}));
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7),
+              QStringList({"FLIGHT", "DISABLED", "ENABLED", "ENABLED", "UNDEPLOYED", "ENABLED", "DIGI ON"}));
+    EXPECT_EQ(Texts(control::FetFlag, 8), QStringList({"ON", "OFF", "OFF", "ON", "ON", "OFF", "ON", "OFF"}));
+    EXPECT_EQ(StatusLine(), "Frame 1 is partial: 10 of 11 fields");
+
+    const QByteArray report = Report();
+    EXPECT_EQ(report.count("\r\n"), 22);
+    EXPECT_TRUE(report.contains("\r\n5 Volts            : ? V\r\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("\r\nBattery Voltage    : 4.28 V\r\n")) << report.toStdString();
+}
+
+TEST_F(FrameViewTest, StatusByteNotReadShowsQuestionMarksForItsWords)
+{
+    Paste("QIRE 89 CF AD 91 ?8 2D 2E A0 50 B4 ?2");
+
+    EXPECT_EQ(Box(control::ChannelValue, 5).text(), "?");
+    EXPECT_EQ(Box(control::ChannelValue, 11).text(), "?");
+    EXPECT_EQ(Box(control::ChannelValue, 1).text(), "3.31");
+    EXPECT_EQ(Texts(control::SatelliteFlag, 7), QStringList(7, "?"));
+    EXPECT_EQ(Texts(control::FetFlag, 8), QStringList(8, "?"));
+    EXPECT_EQ(StatusLine(), "Frame 1 is partial: 9 of 11 fields");
+    const QByteArray report = Report();
+    EXPECT_EQ(report.count("\r\n"), 22);
+    EXPECT_TRUE(report.contains("\r\nSatellite Mode     : ?          | APD3.3A            : ?        \r\n"))
+        << report.toStdString();
+}
+
 TEST_F(FrameViewTest, FirstLoadOf17FramesShowsFrameOneAndChartsChannelOne)
 {
     Paste(PassText(17));

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -105,6 +106,42 @@ TEST_F(FramesTest, EachRowShowsItsRecordOfTheStoreAndNotDecodedRowsAreGreyed)
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(model.headerData(FramesModel::FirstChannelColumn + c, Qt::Horizontal).toString(),
                   QString::fromStdString(ChannelCaption(state.ChannelTable[static_cast<std::size_t>(c)])));
+}
+
+TEST_F(FramesTest, PartialRowsAreMarkedAndCountWithTheirKnownValuesOnly)
+{
+    // Frame 2 lost its 5 Volts field and its satellite status byte.
+    Paste(QStringLiteral("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI "
+                         "QIRE 89 C? A0 91 ?0 2D 2E B0 50 B4 E2 HI HI QIRE 89 CF"));
+    const FramesModel& model = Table().Model();
+    ASSERT_EQ(model.rowCount(), 3 + FramesModel::SummaryCount);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return model.index(row, column).data(role);
+    };
+    const int volts5 = FramesModel::FirstChannelColumn + 2;
+    const int status = FramesModel::FirstChannelColumn + 5;
+    EXPECT_EQ(cell(1, FramesModel::StatusColumn).toString(), "partial");
+    EXPECT_EQ(cell(1, FramesModel::StatusColumn, Qt::ToolTipRole).toString(), "partial: 9 of 11 fields");
+    EXPECT_EQ(cell(1, volts5).toString(), "?");
+    EXPECT_EQ(cell(1, status).toString(), "?");
+    EXPECT_EQ(cell(1, kBatteryColumn).toString(), QString::fromStdString(ValueText(0.0241568 * 0xA0, ".")));
+    EXPECT_FALSE(cell(1, volts5, FramesModel::SortRole).isValid());
+    // Marked in italics, not greyed; the other rows are neither.
+    EXPECT_TRUE(cell(1, kBatteryColumn, Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(cell(1, kBatteryColumn, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(cell(0, kBatteryColumn, Qt::FontRole).isValid());
+    EXPECT_FALSE(cell(2, kBatteryColumn, Qt::FontRole).isValid());
+
+    // 5 Volts has one known value, the battery voltage two.
+    const int summary = 3;
+    const QString volts = QString::fromStdString(ValueText(state.FrameStore(1).Value[2], "."));
+    for (int which : {FramesModel::Minimum, FramesModel::Mean, FramesModel::Maximum})
+        EXPECT_EQ(cell(summary + which, volts5).toString(), volts) << which;
+    EXPECT_EQ(cell(summary + FramesModel::Mean, kBatteryColumn).toString(),
+              QString::fromStdString(ValueText((0.0241568 * 0xAD + 0.0241568 * 0xA0) / 2, ".")));
+    EXPECT_EQ(cell(summary + FramesModel::Mean, volts5, Qt::ToolTipRole).toString(), "Mean over the 1 known value");
+    EXPECT_EQ(cell(summary + FramesModel::Mean, FramesModel::FrameColumn, Qt::ToolTipRole).toString(),
+              "Mean over the 2 decoded frames");
 }
 
 TEST_F(FramesTest, ValuesTakeTheLocaleDecimalSeparator)

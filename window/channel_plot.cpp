@@ -308,7 +308,7 @@ QList<QPointF> ChannelPoints(const TelemetryState& state, int channel)
     points.reserve(static_cast<qsizetype>(frames));
     for (std::int64_t n = 1; n <= frames; ++n) {
         const FrameRecord& record = state.FrameStore(n);
-        if (record.Decoded())
+        if (record.Known(static_cast<std::size_t>(channel)))
             points.append(QPointF(static_cast<double>(n), record.Value[static_cast<std::size_t>(channel)]));
     }
     return points;

@@ -82,13 +82,18 @@ void FramesModel::UpdateSummary()
     lowest.fill(kInf);
     highest.fill(-kInf);
     decoded_ = 0;
+    known_.fill(0);
     const FrameStore& store = owner_.State().FrameStore;
     for (int n = 1; n <= frames_; ++n) {
         const FrameRecord& record = store(n);
-        if (!record.Decoded())
+        if (!record.HasValues())
             continue;
         ++decoded_;
+        // A partial frame counts with the values it holds only.
         for (std::size_t c = 0; c < 12; ++c) {
+            if (!record.Known(c))
+                continue;
+            ++known_[c];
             lowest[c] = std::min(lowest[c], record.Value[c]);
             highest[c] = std::max(highest[c], record.Value[c]);
             sum[c] += record.Value[c];
@@ -97,7 +102,7 @@ void FramesModel::UpdateSummary()
     for (std::size_t c = 0; c < 12; ++c) {
         summary_[Minimum][c] = lowest[c];
         summary_[Maximum][c] = highest[c];
-        summary_[Mean][c] = decoded_ > 0 ? sum[c] / decoded_ : 0;
+        summary_[Mean][c] = known_[c] > 0 ? sum[c] / known_[c] : 0;
     }
 }
 
@@ -135,19 +140,32 @@ QVariant FramesModel::FrameData(int row, int column, int role) const
         return QVariant::fromValue<qlonglong>(n);
     case Qt::ForegroundRole:
         // A frame not decoded is greyed: it has a status and a text only.
-        if (!record.Decoded())
+        if (!record.HasValues())
             return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+        return {};
+    case Qt::FontRole:
+        // A partial frame's row is in italics: some of its values are "?".
+        if (record.State == FrameState::Partial) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
         return {};
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         if (column == FrameColumn)
             return QString::number(n);
-        if (column == StatusColumn)
+        if (column == StatusColumn) {
+            if (role == Qt::ToolTipRole && record.State == FrameState::Partial)
+                return tr("partial: %1 of 11 fields").arg(record.KnownFieldCount());
             return QString::fromUtf8(FrameStateWord(record.State));
+        }
         if (column == TextColumn)
             return QString::fromStdString(record.Text);
-        if (!record.Decoded())
+        if (!record.HasValues())
             return {};
+        if (!record.Known(static_cast<std::size_t>(channel)))
+            return QString::fromUtf8(UnknownText.data(), static_cast<qsizetype>(UnknownText.size()));
         if (IsStatusChannel(channel))
             return QString::fromStdString(ByteToBinary(StatusByte(record.Value[static_cast<std::size_t>(channel)])));
         return LocaleValueText(record.Value[static_cast<std::size_t>(channel)]);
@@ -158,7 +176,7 @@ QVariant FramesModel::FrameData(int row, int column, int role) const
             return QString::fromUtf8(FrameStateWord(record.State));
         if (column == TextColumn)
             return QString::fromStdString(record.Text);
-        if (!record.Decoded())
+        if (!record.Known(static_cast<std::size_t>(channel)))
             return {};
         return record.Value[static_cast<std::size_t>(channel)];
     default:
@@ -180,13 +198,19 @@ QVariant FramesModel::SummaryData(int summary, int column, int role) const
     case Qt::DisplayRole:
         if (column == FrameColumn)
             return SummaryName(summary);
-        if (channel < 0 || IsStatusChannel(channel) || decoded_ == 0)
+        if (channel < 0 || IsStatusChannel(channel) || known_[static_cast<std::size_t>(channel)] == 0)
             return {};
         return LocaleValueText(summary_[static_cast<std::size_t>(summary)][static_cast<std::size_t>(channel)]);
     case Qt::ToolTipRole:
         if (column == FrameColumn)
             return decoded_ == 1 ? tr("%1 over the 1 decoded frame").arg(SummaryName(summary))
                                  : tr("%1 over the %2 decoded frames").arg(SummaryName(summary)).arg(decoded_);
+        // Partial frames lack some values: say how many a channel's figure took.
+        if (channel >= 0 && !IsStatusChannel(channel) && known_[static_cast<std::size_t>(channel)] != decoded_) {
+            const int known = known_[static_cast<std::size_t>(channel)];
+            return known == 1 ? tr("%1 over the 1 known value").arg(SummaryName(summary))
+                              : tr("%1 over the %2 known values").arg(SummaryName(summary)).arg(known);
+        }
         return {};
     default:
         return {};

@@ -135,7 +135,7 @@ void FrameGroup::AddChannel(int channel, QLabel* name, QLineEdit* value, QLabel*
 void FrameGroup::ShowFrame()
 {
     const FrameRecord* record = owner_.ShownRecord();
-    if (record == nullptr || !record->Decoded()) {
+    if (record == nullptr || !record->HasValues()) {
         for (const Row& row : rows_)
             row.Value->clear();
         for (QLineEdit* box : flagBoxes_)
@@ -144,27 +144,34 @@ void FrameGroup::ShowFrame()
             flagBoxes_.back()->setToolTip(QString());
         return;
     }
+    // A value a partial frame lacks shows "?", and so does every status word
+    // of a status byte it lacks.
+    const QString unknown = FromView(UnknownText);
     const std::string separator = QLocale().decimalPoint().toStdString();
     for (const Row& row : rows_) {
         const auto c = static_cast<std::size_t>(row.Channel);
         // The two status bytes show in binary.
-        if (row.Channel == 5 || row.Channel == 11)
+        if (!record->Known(c))
+            Put(row.Value, unknown);
+        else if (row.Channel == 5 || row.Channel == 11)
             Put(row.Value, QString::fromStdString(ByteToBinary(StatusByte(record->Value[c]))));
         else
             Put(row.Value, QString::fromStdString(ValueText(record->Value[c], separator)));
     }
     if (flags_ == Flags::Satellite) {
+        const bool known = record->Known(5);
         const std::uint8_t status = StatusByte(record->Value[5]);
         const auto texts = SatelliteStatusTexts(status);
         for (std::size_t k = 0; k < texts.size(); ++k)
-            Put(flagBoxes_[k], FromView(texts[k]));
+            Put(flagBoxes_[k], known ? FromView(texts[k]) : unknown);
         // The mailbox flag (bit 1) has no box of its own: the digipeater box
         // carries it as a tool tip, while its text stays DIGI ON or DIGI OFF.
-        flagBoxes_.back()->setToolTip(MailboxOn(status) ? FromView(MailboxOnText) : QString());
+        flagBoxes_.back()->setToolTip(known && MailboxOn(status) ? FromView(MailboxOnText) : QString());
     } else if (flags_ == Flags::Fet) {
+        const bool known = record->Known(11);
         const auto texts = FetStatusTexts(StatusByte(record->Value[11]));
         for (std::size_t k = 0; k < texts.size(); ++k)
-            Put(flagBoxes_[k], FromView(texts[k]));
+            Put(flagBoxes_[k], known ? FromView(texts[k]) : unknown);
     }
 }
 

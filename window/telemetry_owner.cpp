@@ -143,8 +143,11 @@ void TelemetryOwner::ShowFrame(std::int64_t n)
         const std::string separator = QLocale().decimalPoint().toStdString();
         report = FrameReportText(state_.ChannelTable, *shown_, n, separator);
         // A record not decoded shows no telemetry; its one line tells what
-        // was received, so that the user can mend it.
-        if (!shown_->Decoded())
+        // was received, so that the user can mend it. A partial frame says
+        // how much of it there is.
+        if (shown_->State == FrameState::Partial)
+            frameMessage = tr("Frame %1 is partial: %2 of 11 fields").arg(n).arg(shown_->KnownFieldCount());
+        else if (!shown_->Decoded())
             frameMessage = QString::fromStdString(report).trimmed();
     }
     // Before the first load there is no report to keep.

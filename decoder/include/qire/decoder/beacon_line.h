@@ -21,9 +21,14 @@ inline constexpr std::size_t FrameLength = 26;
 enum class LineKind {
     NotAFrame,   // no marker at the start: the line has no effect
     Decoded,
+    Partial,     // marker, right length, some fields unknown ("?"), the others two hex digits
     Incomplete,  // marker, wrong length
-    Garbled,     // marker, right length, a field that is not two hex digits
+    Garbled,     // marker, right length, a field with a sign neither hex nor "?", or no field read
 };
+
+// The sign a Morse reader writes for one it heard but could not read; in a
+// byte field it makes that field unknown.
+inline constexpr char UnknownSign = '?';
 
 // Upper-cases the line and removes the noise words (separator, "DE",
 // "QX0TLM", "DIGI", "ON", "OFF", blank), each in one left-to-right pass.
@@ -32,8 +37,10 @@ enum class LineKind {
 void NormaliseBeaconLine(std::string_view line, std::string_view separatorWord, std::string& out);
 
 // Decodes one line into `record` without touching any shared state. For a
-// marker line, record.State and record.Text are set; record.Value only for a
-// decoded frame. A line that is no frame leaves `record` as it was.
+// marker line, record.State and record.Text are set; record.Value,
+// record.Field and record.KnownChannels only for a decoded or partial frame
+// (a partial frame's unknown fields get 0). A line that is no frame leaves
+// `record` as it was.
 LineKind DecodeLine(std::string_view line, std::string_view separatorWord, FrameRecord& record);
 
 // Counts a marker line in state.FrameCount and, while the count is within the

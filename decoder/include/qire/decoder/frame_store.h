@@ -16,13 +16,14 @@ namespace qire {
 enum class FrameState {
     NotInLoad,   // the current load has no marker line with this number
     Decoded,     // a whole frame: Value and Text hold this load's telemetry
+    Partial,     // right length, some byte fields unknown ("?"): the others' values are this load's
     Incomplete,  // marker line that failed the length test; Text is the normalised line
-    Garbled,     // right length, but a byte field is not two hexadecimal digits
+    Garbled,     // right length, but a field holds a sign neither hexadecimal nor "?", or no field was read
 };
 
 // The one word for each state, wherever a frame's state is written: "ok",
-// "incomplete", "garbled", "not in this load" (CSV and JSON status column,
-// the report's one-line message of a frame not decoded).
+// "partial", "incomplete", "garbled", "not in this load" (CSV and JSON status
+// column, the report's one-line message of a frame not decoded).
 std::string_view FrameStateWord(FrameState state);
 
 struct FrameRecord {
@@ -31,9 +32,21 @@ struct FrameRecord {
     std::array<std::uint8_t, ChannelCount> Field{};
     std::string Text;
     FrameState State = FrameState::NotInLoad;
+    // Bit c set: channel c's value was read. All twelve for a decoded frame;
+    // for a partial one channel 0 (no field, always 0) and the fields read.
+    std::uint16_t KnownChannels = 0;
 
-    // Only a decoded record's values may be shown, charted or reported.
+    // A whole frame, every field read: "ok".
     bool Decoded() const { return State == FrameState::Decoded; }
+    // The record holds values of this load: a whole or a partial frame.
+    bool HasValues() const { return State == FrameState::Decoded || State == FrameState::Partial; }
+    // Only a known value may be shown, charted or reported; the others are "?".
+    bool Known(std::size_t channel) const
+    {
+        return State == FrameState::Decoded || (State == FrameState::Partial && ((KnownChannels >> channel) & 1u) != 0);
+    }
+    // How many of the eleven byte fields were read.
+    int KnownFieldCount() const;
 };
 
 // Records numbered 1 to 100; nothing outside that range exists.

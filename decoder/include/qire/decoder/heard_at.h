@@ -1,5 +1,6 @@
 // Where and how a frame decoded from audio was heard: its time in the
-// recording and the tone, speed and signal-to-noise ratio it was decoded at.
+// recording, the tone, speed and signal-to-noise ratio it was decoded at,
+// and how sure the decoder is of it.
 #pragma once
 
 namespace qire {
@@ -10,6 +11,7 @@ struct HeardAt {
     double PitchHz = 0.0;
     double Wpm = 0.0;
     double SnrDb = 0.0;         // key-down tone power over noise power in 2500 Hz
+    double Confidence = 0.0;    // the frame's probability of being right as decoded, 0 to 1
 };
 
 }  // namespace qire

@@ -55,8 +55,8 @@ private:
 Load LoadOfText(std::string source, std::string_view text, TextKind kind, std::int64_t keepLimit = Load::KeepAll);
 
 // The window's view of a load: FrameCount from the load, and each kept frame
-// within the store's 100 written to its record (a frame not decoded writes
-// its state and text only; the values stay). Records after the load's are
+// within the store's 100 written to its record (a frame with no value, not
+// decoded nor partial, writes its state and text only; the values stay). Records after the load's are
 // outside it. With `from`, records before it are taken to show the load
 // already and are left alone.
 void ShowLoadInStore(const Load& load, TelemetryState& state, std::int64_t from = 1);

@@ -15,6 +15,11 @@ namespace qire {
 // person reading them would expect.
 std::string ValueText(double value, std::string_view decimalSeparator);
 
+// What stands for a value not received (a byte field of a partial frame),
+// for its binary and for each of its status words: in the window's boxes,
+// the frames table and the report alike.
+inline constexpr std::string_view UnknownText = "?";
+
 // The byte held in a status channel's value: nearest integer, halves to even,
 // kept within 0 to 255.
 std::uint8_t StatusByte(double value);

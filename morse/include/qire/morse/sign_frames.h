@@ -1,7 +1,7 @@
 // Decoded signs to frames: the signs' text goes, as it comes, into the
 // pasted-text frame builder ("HI HI" separates frames, as the beacon sends
-// them), and each frame comes out with where and how it was heard, taken
-// from the signs its text was made of. Memory is bounded by the text of the
+// them), and each frame comes out with where and how it was heard, and how
+// sure the decoder is of it, taken from the signs its text was made of. Memory is bounded by the text of the
 // frame being received.
 #pragma once
 

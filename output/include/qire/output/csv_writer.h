@@ -21,10 +21,12 @@ class CsvWriter final : public FrameWriter {
 public:
     explicit CsvWriter(const ChannelTable& channels);
 
-    // file,frame,status,text, then each channel's caption ("3.3 Volts [V]").
+    // file,frame,status,text, then each channel's caption ("3.3 Volts [V]"),
+    // start_s,end_s,pitch_hz,wpm,snr_db and confidence.
     void Begin(std::string& out) override;
 
-    // Values as AppendNumberText writes them; empty cells for frames not decoded.
+    // Values as AppendNumberText writes them; empty cells for frames not
+    // decoded and for the fields a partial frame lacks.
     void Write(std::string& out, const FrameRow& row) override;
 
 private:

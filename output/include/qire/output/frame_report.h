@@ -11,9 +11,10 @@
 
 namespace qire {
 
-// The report of `record`, numbered `frameNumber`. A record that the current
-// load did not decode gives one line instead, such as
-// "Frame 3 is garbled: QIRE0189...".
+// The report of `record`, numbered `frameNumber`; in a partial frame's
+// report each value not received, status byte and status word too, is "?".
+// A record that the current load did not decode, wholly or partly, gives one
+// line instead, such as "Frame 3 is garbled: QIRE0189...".
 std::string FrameReportText(const ChannelTable& channels, const FrameRecord& record, std::int64_t frameNumber,
                             std::string_view decimalSeparator);
 

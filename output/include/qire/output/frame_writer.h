@@ -49,6 +49,9 @@ inline std::array<std::pair<double, int>, 5> HeardFields(const HeardAt& heard)
     return {{{heard.StartSeconds, 3}, {heard.EndSeconds, 3}, {heard.PitchHz, 1}, {heard.Wpm, 1}, {heard.SnrDb, 1}}};
 }
 
+// Digits after the point of a frame's confidence (its probability).
+inline constexpr int ConfidenceDecimals = 4;
+
 // The writer for `format` (none for Text). The report format writes `decimalSeparator`.
 std::unique_ptr<FrameWriter> MakeFrameWriter(OutputFormat format, const ChannelTable& channels,
                                              std::string_view decimalSeparator);

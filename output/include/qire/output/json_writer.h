@@ -2,8 +2,10 @@
 //   {"file":"pass.log","frame":2,"status":"ok","text":"QIRE 89 CF ...",
 //    "values":{"DTMF Command":0,"3.3 Volts [V]":3.3094816,...},
 //    "satellite_status":{"Satellite Mode":"FLIGHT",...,"Mailbox":false},
-//    "fet_status":{"APD3.3A":"ON",...}}
-// For a frame not decoded every value and both status objects are null.
+//    "fet_status":{"APD3.3A":"ON",...},"start_s":null,...,"confidence":null}
+// For a frame not decoded every value and both status objects are null; for
+// a partial frame those of the fields it lacks. start_s to snr_db and
+// confidence are numbers for a frame from a recording only.
 #pragma once
 
 #include "qire/output/frame_writer.h"

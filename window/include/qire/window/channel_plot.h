@@ -77,8 +77,9 @@ private:
     std::int64_t frames_ = -1;
 };
 
-// The points of `channel` over the kept frames of the load: one per decoded
-// frame, at its frame number.
+// The points of `channel` over the kept frames of the load: one per frame
+// that holds the channel's value (decoded, or partial with that field), at
+// its frame number; a frame without it leaves no point.
 QList<QPointF> ChannelPoints(const TelemetryState& state, int channel);
 
 }  // namespace qire

@@ -1,7 +1,8 @@
 // The frames of the load on display as a table: one row per kept frame
 // (frame number, status, the twelve channel values, the frame's text), then
 // three summary rows with the minimum, mean and maximum of each channel over
-// the decoded frames. The model reads the state owner's frame store
+// the decoded frames (of a partial frame, the values it holds). Partial rows
+// are in italics with "?" where a value is lacking. The model reads the state owner's frame store
 // directly (no copy) and follows the owner's signals, so it keeps up with
 // every load, pasted text and live decoding alike.
 #pragma once
@@ -51,9 +52,12 @@ private:
 
     const TelemetryOwner& owner_;
     int frames_ = 0;  // frame rows shown: the kept frames of the load
-    // Minimum, mean and maximum of each channel; decoded_ frames count.
+    // Minimum, mean and maximum of each channel over its known values;
+    // decoded_ frames with values count (whole or partial), known_ the
+    // values of each channel.
     std::array<std::array<double, 12>, SummaryCount> summary_{};
     int decoded_ = 0;
+    std::array<int, 12> known_{};
 };
 
 // Sorts the frame rows by any column (numbers as numbers, frames without a

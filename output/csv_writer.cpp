@@ -44,7 +44,7 @@ CsvWriter::CsvWriter(const ChannelTable& channels)
         header_ += ',';
         AppendCsvField(header_, ChannelCaption(channel));
     }
-    header_ += ",start_s,end_s,pitch_hz,wpm,snr_db";
+    header_ += ",start_s,end_s,pitch_hz,wpm,snr_db,utc";
     header_ += kRowEnd;
 }
 
@@ -77,6 +77,10 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     } else {
         out += ",,,,,";
     }
+    // Last, so that the columns before keep their places; empty when unknown.
+    out += ',';
+    if (row.Utc)
+        AppendUtcText(out, *row.Utc);
     out += kRowEnd;
 }
 
@@ -86,7 +90,7 @@ std::string CsvText(const ChannelTable& channels, std::string_view file, std::sp
     std::string out;
     writer.Begin(out);
     for (const Frame& frame : frames)
-        writer.Write(out, FrameRow{file, frame.Number, frame.Record});
+        writer.Write(out, FrameRow{file, frame.Number, frame.Record, nullptr, std::nullopt});
     return out;
 }
 

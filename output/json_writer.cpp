@@ -125,6 +125,14 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
             out += "null";
         }
     }
+    out += ",\"utc\":";
+    if (row.Utc) {
+        out += '"';
+        AppendUtcText(out, *row.Utc);
+        out += '"';
+    } else {
+        out += "null";
+    }
     out += "}\n";
 }
 

@@ -1,7 +1,9 @@
 // qire-decode end to end, run in-process: the sample log in each format,
 // exit statuses, standard input, pasted text, chunked reading, CSV quoting
 // and JSON escaping; recordings decoded from their Morse.
+#include "qire/archive/archive.h"
 #include "qire/cli/decode_run.h"
+#include "qire/decoder/utc_time.h"
 
 #include "example_report.h"
 #include "qire/synth/beacon_synth.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +42,7 @@ constexpr int kSampleFrames = 31;
 constexpr std::string_view kCsvHeader =
     "file,frame,status,text,DTMF Command,3.3 Volts [V],5 Volts [V],Battery Voltage [V],Main Bus Voltage [V],"
     "Satellite Status,Temp Comm Board [\u00B0C],Temp Battery [\u00B0C],Battery Current [mA],"
-    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db\r\n";
+    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db,utc\r\n";
 
 class StringSource final : public ByteSource {
 public:
@@ -307,14 +310,14 @@ TEST_P(CliSampleCsvRow, RowOfFrame)
 const RowCase kSampleRows[] = {
     {"DecodedWithCalibratedDecimals", 2,
      "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791264,5.254104,72,"
-     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,"},
+     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,,"},
     {"DeByteInDataIsKept", 15,
      "15,ok,QIRE 89 CF AC 91 49 2F 2E A4 6E DE E2,0,3.3094816,5.0004576,4.1549696,5.254104,73,22.989568,"
-     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,"},
-    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,"},
-    {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,,,,,,"},
-    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,"},
-    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,"},
+     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,,"},
+    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,"},
+    {"GarbledByUnreadSignQuestionMark", 28, "28,garbled,QIRE89D0AB9148312F9F5?BDE2,,,,,,,,,,,,,,,,,,"},
+    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,,"},
+    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleCsvRow, testing::ValuesIn(kSampleRows),
@@ -344,7 +347,7 @@ const RowCase kSampleObjects[] = {
      R"j("Digipeater Mode":"DIGI OFF","Mailbox":false},)j"
      R"j("fet_status":{"APD3.3A":"ON","APD3.3B":"ON","APD Main":"ON","DAQ":"OFF","PDA":"OFF",)j"
      R"j("TH-59 (1.2 GHz Up)":"OFF","CW (430MHz Beacon)":"ON","DJ-C5 (430MHz FM)":"OFF"},)j"
-     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null})j"},
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"utc":null})j"},
     {"GarbledHasNullValuesAndFlags", 9,
      R"j("frame":9,"status":"garbled","text":"QIRE89CFAD91482T2EA166D4E2",)j"
      R"j("values":{"DTMF Command":null,"3.3 Volts [V]":null,"5 Volts [V]":null,"Battery Voltage [V]":null,)j"
@@ -352,7 +355,7 @@ const RowCase kSampleObjects[] = {
      "\"Temp Comm Board [\u00B0C]\":null,\"Temp Battery [\u00B0C]\":null,"
      R"j("Battery Current [mA]":null,"144 MHz S-Meter [dBm]":null,"1.2 GHz S-Meter [dBm]":null,)j"
      R"j("FET Status":null},"satellite_status":null,"fet_status":null,)j"
-     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null})j"},
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"utc":null})j"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleJsonLine, testing::ValuesIn(kSampleObjects),
@@ -487,7 +490,7 @@ TEST_F(CliFiles, BinaryFileWithNulBytes)
     const RunResult csv = RunCli({log});
     EXPECT_EQ(csv.status, ExitOk);
     EXPECT_EQ(CsvRow(csv.out, 1),
-              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,");
+              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,,");
     EXPECT_TRUE(
         CsvRow(csv.out, 2).starts_with(log + ",2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,"));
     EXPECT_EQ(CsvRow(csv.out, 3), "");
@@ -509,7 +512,7 @@ TEST_F(CliFiles, MegabyteLineWithoutLineBreakIsOneRow)
     EXPECT_EQ(r.status, ExitOk);
     const std::string row = CsvRow(r.out, 1);
     EXPECT_TRUE(row.starts_with(Path("endless.log") + ",1,incomplete,QIRE89CFAD91482D2EA050B4E2QIRE89CFAD"));
-    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 17);
+    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 18);
     EXPECT_EQ(CsvRow(r.out, 2), "");
 }
 
@@ -522,7 +525,7 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
 
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
-    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,,");
 }
 
 std::string Utf16(std::string_view ascii, bool little)
@@ -742,7 +745,7 @@ TEST_P(CliStandardInput, ReadWhenNoFileOrDashIsGiven)
     const RunResult r = RunCli(GetParam().args, ReadFile(kSample));
     EXPECT_EQ(r.status, ExitOk);
     EXPECT_EQ(FileRuns(r.out), GetParam().runs);
-    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,");
 }
 
 const StdinCase kStdinCases[] = {
@@ -922,7 +925,7 @@ TEST(CliStreaming, OutputFlowsWhileInputIsReadAndFramesAreNotLimited)
     EXPECT_LT(out.largestWrite, 2 * settings.OutputBufferSize);
     EXPECT_EQ(out.LastRow(), "-,5000,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,"
                            "4.1791264,5.254104,72,19.12448,21.057024,349.156,"
-                           "-107.82256,-113.20072,226,,,,,\r\n");
+                           "-107.82256,-113.20072,226,,,,,,\r\n");
 }
 
 // ----------------------------------------------------- quoting and escaping
@@ -955,10 +958,10 @@ TEST_P(CliCsvQuoting, FieldsQuotedWhereNeeded)
 }
 
 const QuotingCase kQuotingCases[] = {
-    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,"},
-    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,"},
-    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,"},
-    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,"},
+    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,,"},
+    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,,"},
+    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,"},
+    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
@@ -988,7 +991,7 @@ TEST_F(CliFiles, CsvIsUtf8)
         const std::string file = Write(c.fileName, c.line);
         const RunResult r = RunCli({file});
         EXPECT_TRUE(IsValidUtf8(r.out)) << c.name;
-        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,")
+        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,,")
             << c.name;
     }
 }
@@ -1077,14 +1080,14 @@ protected:
     }
 
     // Two frames at 22 WPM on 700 Hz, well above the noise.
-    std::string Beacon()
+    std::string Beacon(const std::string& name = "pass.wav", const synth::RecordingTags& tags = {})
     {
         synth::ToneSettings tone;
         tone.SnrDb = 10;
         tone.Seed = 7;
         synth::BeaconSynth beacon(kTwoFrames, tone);
-        const std::string path = (dir_ / "pass.wav").string();
-        EXPECT_TRUE(synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16));
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16, 0.4, tags));
         return path;
     }
 };
@@ -1105,8 +1108,8 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
     EXPECT_EQ(CsvRow(r.out, 3), "");
     const auto first = Fields(CsvRow(r.out, 1));
     const auto second = Fields(CsvRow(r.out, 2));
-    ASSERT_EQ(first.size(), 21u);
-    ASSERT_EQ(second.size(), 21u);
+    ASSERT_EQ(first.size(), 22u);
+    ASSERT_EQ(second.size(), 22u);
     EXPECT_EQ(first[2] + " " + first[3], "ok QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2");
     EXPECT_EQ(second[2] + " " + second[3], "ok QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2");
     // start_s, end_s, pitch_hz, wpm, snr_db. The marker of the first frame
@@ -1124,6 +1127,118 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
     EXPECT_NE(json.out.find(",\"start_s\":" + first[16] + ",\"end_s\":" + first[17] + ",\"pitch_hz\":" + first[18]),
               std::string::npos)
         << json.out;
+}
+
+// When a recording started: its bext chunk, its date tag, its name, --start,
+// in that order; the frame's time is that start plus its end_s.
+struct StartCase {
+    const char* name;
+    std::string file;
+    synth::RecordingTags tags;
+    std::vector<std::string> args;
+    std::string start;  // empty: unknown
+};
+
+class CliRecordingStart : public CliRecording, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(CliRecordingStart, FramesGetTheirUtcTime)
+{
+    const StartCase& c = GetParam();
+    const std::string wav = Beacon(c.file, c.tags);
+    std::vector<std::string> args = c.args;
+    args.push_back(wav);
+    const RunResult r = RunCli(args);
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    for (int row = 1; row <= 2; ++row) {
+        const auto fields = Fields(CsvRow(r.out, row));
+        ASSERT_EQ(fields.size(), 22u);
+        if (c.start.empty()) {
+            EXPECT_EQ(fields[21], "");
+            continue;
+        }
+        const UtcMs start = *ParseUtc(c.start, true);
+        EXPECT_EQ(fields[21], UtcText(start + std::llround(std::stod(fields[17]) * 1000))) << row;
+    }
+    if (c.start.empty()) {
+        EXPECT_EQ(r.err, "qire-decode: '" + wav +
+                             "': start time unknown (not in the recording's metadata nor its name; give --start): "
+                             "utc left empty\n");
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+const StartCase kStartCases[] = {
+    {"GroundStationName", "satnogs_99_2026-12-01T10-22-33.wav", {}, {}, "2026-12-01T10:22:33Z"},
+    {"CompactName", "gqrx_20261201_102233_145825000.wav", {}, {}, "2026-12-01T10:22:33Z"},
+    {"Bext", "pass.wav", {"2026-12-02", "09:00:05", ""}, {}, "2026-12-02T09:00:05Z"},
+    {"BextBeforeName", "pass_2026-12-01T10-22-33.wav", {"2026-12-02", "09:00:05", ""}, {}, "2026-12-02T09:00:05Z"},
+    {"DateTag", "pass.wav", {"", "", "2026-12-03T12:00:00Z"}, {}, "2026-12-03T12:00:00Z"},
+    {"DateTagWithoutTimeIgnored", "pass.wav", {"", "", "2026-12-03"}, {}, ""},
+    {"NameBeforeStartOption", "pass_2026-12-01T10-22-33.wav", {}, {"--start", "2027-01-01T00:00:00Z"},
+     "2026-12-01T10:22:33Z"},
+    {"StartOption", "pass.wav", {}, {"--start=2027-01-01T01:00:00+01:00"}, "2027-01-01T00:00:00Z"},
+    {"Unknown", "pass.wav", {}, {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recordings, CliRecordingStart, testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliRecording, UnknownStartInJsonIsNull)
+{
+    const RunResult r = RunCli({"--format", "json", Beacon()});
+    ASSERT_EQ(r.status, ExitOk);
+    EXPECT_NE(r.out.find(",\"utc\":null}\n"), std::string::npos) << r.out;
+    const RunResult named = RunCli({"--format", "json", Beacon("pass_20261201_102233.wav")});
+    EXPECT_NE(named.out.find(",\"utc\":\"2026-12-01T10:2"), std::string::npos) << named.out;
+    EXPECT_EQ(named.err, "");
+}
+
+TEST(CliStartOption, NeedsAUtcTime)
+{
+    for (const char* bad : {"2026-12-01T10:22:33", "2026-12-01", "yesterday"}) {
+        const RunResult r = RunCli({"--start", bad}, "");
+        EXPECT_EQ(r.status, ExitUsage) << bad;
+        EXPECT_TRUE(r.err.starts_with("qire-decode: option '--start' needs a UTC date and time")) << r.err;
+    }
+}
+
+// --archive: the frames go to the archive too, each kept once however often
+// its recording is decoded.
+TEST_F(CliRecording, ArchiveKeepsEachFrameOnce)
+{
+    const std::string db = (dir_ / "archive.sqlite").string();
+    const std::string wav = Beacon("satnogs_99_2026-12-01T10-22-33.wav");
+    const RunResult first = RunCli({"--archive", db, wav});
+    ASSERT_EQ(first.status, ExitOk) << first.err;
+    EXPECT_EQ(first.err, "qire-decode: archive '" + db + "': 2 frames added, 0 kept already\n");
+    const RunResult again = RunCli({"--archive=" + db, wav});
+    EXPECT_EQ(again.err, "qire-decode: archive '" + db + "': 0 frames added, 2 kept already\n");
+
+    archive::OpenError error{};
+    const auto kept = archive::Archive::Open(db, error);
+    ASSERT_TRUE(kept);
+    const auto frames = kept->Frames({});
+    ASSERT_EQ(frames.size(), 2u);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const auto fields = Fields(CsvRow(first.out, static_cast<int>(k) + 1));
+        const archive::ArchivedFrame& f = frames[k].Frame;
+        EXPECT_EQ(f.Source, "satnogs_99_2026-12-01T10-22-33.wav");
+        EXPECT_EQ(UtcText(*f.Utc), fields[21]);
+        EXPECT_EQ(f.Text, fields[3]);
+        EXPECT_EQ(f.State, FrameState::Decoded);
+        EXPECT_NEAR(*f.PitchHz, std::stod(fields[18]), 0.051);
+        EXPECT_NEAR(*f.SnrDb, std::stod(fields[20]), 0.051);
+    }
+}
+
+TEST_F(CliRecording, ArchiveThatIsNoArchiveIsRefused)
+{
+    const std::string notes = Write("notes.txt", std::string(4096, 'x'));
+    const RunResult r = RunCli({"--archive", notes, kSample});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qire-decode: archive '" + notes + "': not an archive (not an SQLite file, or a damaged one)\n");
 }
 
 TEST_F(CliRecording, TextFormatGivesTheMorseTextDecoded)
@@ -1149,7 +1264,8 @@ TEST_P(CliBadRecording, ReportedAndTheNextFileDecoded)
     const std::string bad = Write("bad.wav", c.bytes);
     // With --audio every file is a recording: the next one is too.
     const std::string next = c.forceAudio ? Beacon() : kSample;
-    std::vector<std::string> args = {bad, next};
+    // A start time given: no line about an unknown one.
+    std::vector<std::string> args = {"--start", "2026-12-01T10:00:00Z", bad, next};
     if (c.forceAudio)
         args.insert(args.begin(), "--audio");
     const RunResult r = RunCli(args);

@@ -312,8 +312,9 @@ std::int64_t Archive::IdOf(bool source, const std::string& name)
     return ok ? sqlite3_last_insert_rowid(db_) : -1;
 }
 
-Added Archive::Add(const ArchivedFrame& frame)
+Added Archive::Add(const ArchivedFrame& frame, std::int64_t* id)
 {
+    std::int64_t keptId = 0;
     if (!Begin())
         return Added::Failed;
     Added result = Added::New;
@@ -324,8 +325,10 @@ Added Archive::Add(const ArchivedFrame& frame)
         std::optional<std::int64_t> untimed;
         while (result == Added::New && same.Step() == SQLITE_ROW) {
             const std::optional<std::int64_t> kept = ColumnInt(same.Get(), 1);
-            if (!frame.Utc || (kept && std::llabs(*kept - *frame.Utc) <= SameFrameWindowMs))
+            if (!frame.Utc || (kept && std::llabs(*kept - *frame.Utc) <= SameFrameWindowMs)) {
                 result = Added::Duplicate;
+                keptId = sqlite3_column_int64(same.Get(), 0);
+            }
             else if (!kept && !untimed)
                 untimed = sqlite3_column_int64(same.Get(), 0);
         }
@@ -337,6 +340,7 @@ Added Archive::Add(const ArchivedFrame& frame)
             fill.Bind(2, *frame.Utc);
             result = fill.Step() == SQLITE_DONE ? Added::TimeFilled : Added::Failed;
             fill.Reset();
+            keptId = *untimed;
         }
     }
     if (result == Added::New) {
@@ -366,9 +370,13 @@ Added Archive::Add(const ArchivedFrame& frame)
             in.Bind(10, Tenths(frame.SnrDb));
             if (in.Step() != SQLITE_DONE)
                 result = Added::Failed;
+            else
+                keptId = sqlite3_last_insert_rowid(db_);
             in.Reset();
         }
     }
+    if (id)
+        *id = keptId;
     if (std::chrono::steady_clock::now() - transactionStart_ >= CommitInterval && !Commit())
         return Added::Failed;
     return result;

@@ -63,7 +63,9 @@ public:
     // Keeps `frame` unless it is kept already: the same text heard within
     // SameFrameWindow of a kept one, or at a time unknown on either side
     // (a log and a recording of one pass), is the same frame.
-    Added Add(const ArchivedFrame& frame);
+    // `id`, when given, is set to the kept frame's id (this one's or the
+    // one it is the same as).
+    Added Add(const ArchivedFrame& frame, std::int64_t* id = nullptr);
     // Ends the open transaction; false when the commit failed.
     bool Commit();
 

@@ -277,11 +277,7 @@ private:
     // standard error says why.
     std::optional<UtcMs> RecordingStart(const std::string& name, const audio::RecordingInfo& info)
     {
-        if (!info.StartText.empty()) {
-            if (const std::optional<UtcMs> time = ParseUtc(info.StartText, false))
-                return time;
-        }
-        if (const std::optional<UtcMs> time = UtcFromFileName(name))
+        if (const std::optional<UtcMs> time = RecordingStartUtc(info.StartText, name))
             return time;
         if (options_.Start)
             return options_.Start;

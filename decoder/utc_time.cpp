@@ -212,4 +212,11 @@ std::optional<UtcMs> UtcFromFileName(std::string_view path)
     return std::nullopt;
 }
 
+std::optional<UtcMs> RecordingStartUtc(std::string_view metadataText, std::string_view path)
+{
+    if (const std::optional<UtcMs> time = ParseUtc(metadataText, false))
+        return time;
+    return UtcFromFileName(path);
+}
+
 }  // namespace qire

@@ -145,6 +145,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 
     BuildMenus();
     BuildAnalysis();
+    BuildArchive();
     StartUp();
 }
 

@@ -29,4 +29,8 @@ std::optional<UtcMs> ParseUtc(std::string_view text, bool zoneNeeded);
 // "20261201T102233Z". Taken as UTC.
 std::optional<UtcMs> UtcFromFileName(std::string_view path);
 
+// When a recording started: its metadata's time (`metadataText`, taken as
+// UTC without a zone), else the date and time in its file name.
+std::optional<UtcMs> RecordingStartUtc(std::string_view metadataText, std::string_view path);
+
 }  // namespace qire

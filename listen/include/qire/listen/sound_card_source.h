@@ -27,6 +27,7 @@ public:
     ~SoundCardSource() override;
 
     QString Name() const override { return device_.description(); }
+    std::optional<UtcMs> StartUtc() const override { return start_; }
     int SampleRate() const override { return format_.sampleRate(); }
     bool Live() const override { return true; }
     bool Start(SampleBuffer& buffer) override;
@@ -37,6 +38,7 @@ signals:
     void Lost(const QString& why);
 
 private:
+    std::optional<UtcMs> start_;
     void Take();
 
     QAudioDevice device_;

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -52,7 +54,18 @@ public:
 
     int Run()
     {
-        if (options_.Archive && !OpenArchive())
+        if (options_.Share && !settings_.Share) {
+            WriteError(std::string(kProgram) + ": --share: this build of qire-decode cannot share\n");
+            return ExitFailure;
+        }
+        if (options_.Share && !options_.Archive) {
+            archivePath_ = WindowArchivePath();
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(archivePath_).parent_path(), ignored);
+        } else if (options_.Archive) {
+            archivePath_ = *options_.Archive;
+        }
+        if (!archivePath_.empty() && !OpenArchive())
             return ExitFailure;
         if (writer_)
             writer_->Begin(out_);
@@ -68,6 +81,10 @@ public:
         Flush();
         if (archive_ && !CloseArchive())
             return ExitFailure;
+        if (options_.Share) {
+            if (const int shared = settings_.Share(archivePath_, archivedIds_, streams_.Error); shared != ExitOk)
+                return shared;
+        }
         if (outputFailed_)
             return ExitFailure;
         return inputFailed_ ? ExitFailure : ExitOk;
@@ -77,7 +94,7 @@ private:
     bool OpenArchive()
     {
         archive::OpenError error{};
-        archive_ = archive::Archive::Open(*options_.Archive, error);
+        archive_ = archive::Archive::Open(archivePath_, error);
         if (archive_)
             return true;
         const char* why = "cannot open or create it";
@@ -85,7 +102,7 @@ private:
             why = "not an archive (not an SQLite file, or a damaged one)";
         else if (error == archive::OpenError::TooNew)
             why = "written by a newer version of qire";
-        WriteError(std::string(kProgram) + ": archive " + QuotedName(*options_.Archive) + ": " + why + "\n");
+        WriteError(std::string(kProgram) + ": archive " + QuotedName(archivePath_) + ": " + why + "\n");
         return false;
     }
 
@@ -93,7 +110,7 @@ private:
     {
         const bool committed = archive_->Commit() && !archiveFailed_;
         archive_.reset();
-        WriteError(std::string(kProgram) + ": archive " + QuotedName(*options_.Archive) + ": " +
+        WriteError(std::string(kProgram) + ": archive " + QuotedName(archivePath_) + ": " +
                    std::to_string(archivedNew_) + " frames added, " + std::to_string(archivedKnown_) +
                    " kept already" + (committed ? "" : "; writing failed") + "\n");
         return committed;
@@ -110,7 +127,11 @@ private:
             kept.Wpm = heard->Wpm;
             kept.SnrDb = heard->SnrDb;
         }
-        switch (archive_->Add(kept)) {
+        std::int64_t id = 0;
+        const archive::Added added = archive_->Add(kept, &id);
+        if (added != archive::Added::Failed && options_.Share)
+            archivedIds_.push_back(id);
+        switch (added) {
         case archive::Added::New:
         case archive::Added::TimeFilled:
             ++archivedNew_;
@@ -376,6 +397,8 @@ private:
     ChannelTable channels_{};
     std::unique_ptr<FrameWriter> writer_;
     std::unique_ptr<archive::Archive> archive_;
+    std::string archivePath_;                // --archive, or the window's with --share alone
+    std::vector<std::int64_t> archivedIds_;  // the frames of this run, for --share
     std::int64_t archivedNew_ = 0;    // frames the archive did not have (or had without a time)
     std::int64_t archivedKnown_ = 0;  // frames it had
     bool archiveFailed_ = false;
@@ -398,6 +421,19 @@ int WriteText(const Streams& streams, std::string_view text)
 }
 
 }  // namespace
+
+std::string WindowArchivePath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string folder;
+    if (data && *data) {
+        folder = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home ? home : ".") + "/.local/share";
+    }
+    return folder + "/qire/archive.sqlite";
+}
 
 int RunDecoder(std::span<const std::string_view> args, const Streams& streams, const RunSettings& settings)
 {

@@ -95,6 +95,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
             options.Pasted = true;
         } else if (arg == "--audio") {
             options.Audio = true;
+        } else if (arg == "--share") {
+            options.Share = true;
         } else if (arg == "--iq") {
             options.IQ = true;
         } else if (const auto pin = PinOption(arg, args, i, "--pitch", -4000, 4000); pin.Named) {
@@ -138,7 +140,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
 std::string_view HelpText()
 {
     return R"(Usage: qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
-                   [--pitch HZ] [--wpm N] [--start TIME] [--archive DB] [FILE...]
+                   [--pitch HZ] [--wpm N] [--start TIME] [--archive DB] [--share]
+                   [FILE...]
 Decodes the telemetry frames of QIRE CW beacon text written down by a Morse
 reader, or of recordings of the beacon. Reads each FILE in turn, or standard
 input when no FILE is given or FILE is "-". Lines end at CR LF, CR or LF;
@@ -190,12 +193,18 @@ Options:
                    (null in JSON) and one line on standard error says why.
                    Frames of a text have no time.
   --archive DB     keep every frame also in the archive DB (an SQLite file,
-                   made when missing; the window's is qire/archive.sqlite in
-                   the user's data folder): time, source (the file's name),
+                   made when missing; the window's is
+                   ~/.local/share/qire/archive.sqlite): time, source (the file's name),
                    status, fields, pitch, speed and SNR. A frame the archive
                    has already (the same recording again, or a log of the
                    same pass) is kept once. A line on standard error says
                    how many were added.
+  --share          share the frames by SiDS as the window does, from the
+                   settings in ~/.config/qire/qire.conf (group [sharing]):
+                   every "ok" frame with a time is queued in the archive
+                   (--archive, else the window's), and the queue is sent;
+                   what cannot be sent now waits there for the next run.
+                   Nothing is sent while sharing is off there.
   --start TIME     when recordings without a time of their own started, in
                    UTC: 2026-12-01T10:22:33Z (or with an offset, +01:00).
   --iq             a two-channel recording is I/Q (complex baseband, as SDR

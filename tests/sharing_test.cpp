@@ -9,7 +9,11 @@
 #include "temp_dir_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -321,6 +325,51 @@ TEST_F(SharingTest, NothingSentWhileSharingIsOff)
     EXPECT_TRUE(server_.Posts.empty());
     const archive::ShareCounts counts = sender.Counts();
     EXPECT_EQ(counts.Queued + counts.Sent + counts.Failed, 0);
+}
+
+// qire-decode --share, run as the program is: the settings file says
+// whether and where; a second run of the same recording sends nothing
+// again, and with sharing off nothing is sent at all.
+class DecodeShareTest : public SharingTest {
+protected:
+    // Runs qire-decode with the settings file in a folder of the test's own.
+    QString Run(bool enabled)
+    {
+        const QString config = QString::fromStdString((dir_ / "config").string());
+        QDir().mkpath(config + QStringLiteral("/qire"));
+        QSettings file(config + QStringLiteral("/qire/qire.conf"), QSettings::IniFormat);
+        ShareSettings share = settings_;
+        share.Enabled = enabled;
+        WriteShareSettings(file, share);
+        file.sync();
+        const QString recording = QString::fromStdString((dir_ / "station_2026-12-01T10-22-33.ogg").string());
+        QFile::copy(QStringLiteral(QIRE_SAMPLES_DIR "/pass-2026-12-01.ogg"), recording);
+        QProcess decode;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        decode.setProcessEnvironment(environment);
+        decode.start(QStringLiteral(QIRE_DECODE),
+                     {QStringLiteral("--share"), QStringLiteral("--archive"),
+                      QString::fromStdString((dir_ / "decoded.sqlite").string()), recording});
+        EXPECT_TRUE(RunUntil([&] { return decode.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(decode.exitCode(), 0);
+        const QString err = QString::fromUtf8(decode.readAllStandardError());
+        return err.mid(err.indexOf(QStringLiteral("qire-decode: s")));
+    }
+};
+
+TEST_F(DecodeShareTest, SharesOnceAndNothingWhileOff)
+{
+    EXPECT_TRUE(Run(false).startsWith(QStringLiteral("qire-decode: sharing is off")));
+    EXPECT_TRUE(server_.Posts.empty());
+    EXPECT_EQ(Run(true), QStringLiteral("qire-decode: shared 3 frames, 0 wait for a later try, 0 refused by the server\n"));
+    ASSERT_EQ(server_.Posts.size(), 3u);
+    EXPECT_EQ(server_.Posts[0].Fields.at(QStringLiteral("frame")), Hex("QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70"));
+    EXPECT_EQ(server_.Posts[0].Fields.at(QStringLiteral("timestamp")), QStringLiteral("2026-12-01T10:23:22.388Z"));
+    EXPECT_EQ(server_.Posts[0].Fields.at(QStringLiteral("source")), QStringLiteral("DL1ABC"));
+    // Run again (a restart): the frames are sent already.
+    EXPECT_EQ(Run(true), QStringLiteral("qire-decode: shared 0 frames, 0 wait for a later try, 0 refused by the server\n"));
+    EXPECT_EQ(server_.Posts.size(), 3u);
 }
 
 TEST(SidsForm, OnlyWholeFramesWithATimeAreShared)

@@ -1,6 +1,6 @@
 // The command line of qire-decode:
 //   qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
-//               [--pitch HZ] [--wpm N] [--start TIME] [--archive DB] [FILE...]
+//               [--pitch HZ] [--wpm N] [--start TIME] [--archive DB] [--share] [FILE...]
 //   qire-decode -h|--help|--version
 #pragma once
 
@@ -24,6 +24,7 @@ struct Options {
     std::optional<double> Wpm;      // its speed
     std::optional<UtcMs> Start;     // when recordings without a time of their own started
     std::optional<std::string> Archive;  // the archive every frame also goes to
+    bool Share = false;             // share the frames by SiDS, as the user's settings say
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Files;  // empty: standard input; "-" is standard input too

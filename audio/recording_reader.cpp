@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace qire::audio {
 
@@ -31,6 +32,36 @@ bool HeaderAnnouncesMore(SNDFILE* file)
             ++line;
     }
     return false;
+}
+
+// The bext chunk's origination date and time, "yyyy-mm-dd" and "hh:mm:ss"
+// with any separators, as one "yyyy-mm-ddThh:mm:ss"; empty without a chunk
+// or with a blank date.
+std::string BextStart(SNDFILE* file)
+{
+    SF_BROADCAST_INFO bext{};
+    if (sf_command(file, SFC_GET_BROADCAST_INFO, &bext, sizeof bext) != SF_TRUE)
+        return {};
+    const std::string date(bext.origination_date, sizeof bext.origination_date);
+    const std::string time(bext.origination_time, sizeof bext.origination_time);
+    if (date.find_first_not_of(std::string_view("\0 ", 2)) == std::string::npos)
+        return {};
+    std::string text = date + "T" + time;
+    for (std::size_t k : {4u, 7u})
+        text[k] = '-';
+    for (std::size_t k : {13u, 16u})
+        text[k] = ':';
+    return text;
+}
+
+std::string StartText(SNDFILE* file)
+{
+    std::string text = BextStart(file);
+    if (text.empty()) {
+        if (const char* date = sf_get_string(file, SF_STR_DATE))
+            text = date;
+    }
+    return text;
 }
 }
 
@@ -110,6 +141,7 @@ ReadError RecordingReader::Open(const std::string& path, ChannelUse use)
     info_.Channels = sf.channels;
     info_.Frames = sf.seekable ? sf.frames : -1;
     headerLonger_ = HeaderAnnouncesMore(file);
+    info_.StartText = StartText(file);
 
     if (sf.channels < 1 || sf.channels > 64) {
         Close();

@@ -1,5 +1,6 @@
 #include "qire/cli/decode_run.h"
 
+#include "qire/archive/archive.h"
 #include "qire/audio/audio_content.h"
 #include "qire/audio/recording_reader.h"
 #include "qire/cli/options.h"
@@ -8,6 +9,7 @@
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/sign_frames.h"
 #include "qire/decoder/text_transcoder.h"
+#include "qire/decoder/utc_time.h"
 #include "qire/files/file_result.h"
 #include "qire/files/quoted_name.h"
 #include "qire/output/frame_writer.h"
@@ -15,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -48,6 +52,19 @@ public:
 
     int Run()
     {
+        if (options_.Share && !settings_.Share) {
+            WriteError(std::string(kProgram) + ": --share: this build of qire-decode cannot share\n");
+            return ExitFailure;
+        }
+        if (options_.Share && !options_.Archive) {
+            archivePath_ = WindowArchivePath();
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(archivePath_).parent_path(), ignored);
+        } else if (options_.Archive) {
+            archivePath_ = *options_.Archive;
+        }
+        if (!archivePath_.empty() && !OpenArchive())
+            return ExitFailure;
         if (writer_)
             writer_->Begin(out_);
         if (options_.Files.empty()) {
@@ -60,12 +77,72 @@ public:
             }
         }
         Flush();
+        if (archive_ && !CloseArchive())
+            return ExitFailure;
+        if (options_.Share) {
+            if (const int shared = settings_.Share(archivePath_, archivedIds_, streams_.Error); shared != ExitOk)
+                return shared;
+        }
         if (outputFailed_)
             return ExitFailure;
         return inputFailed_ ? ExitFailure : ExitOk;
     }
 
 private:
+    bool OpenArchive()
+    {
+        archive::OpenError error{};
+        archive_ = archive::Archive::Open(archivePath_, error);
+        if (archive_)
+            return true;
+        const char* why = "cannot open or create it";
+        if (error == archive::OpenError::NotAnArchive)
+            why = "not an archive (not an SQLite file, or a damaged one)";
+        else if (error == archive::OpenError::TooNew)
+            why = "written by a newer version of qire";
+        WriteError(std::string(kProgram) + ": archive " + QuotedName(archivePath_) + ": " + why + "\n");
+        return false;
+    }
+
+    bool CloseArchive()
+    {
+        const bool committed = archive_->Commit() && !archiveFailed_;
+        archive_.reset();
+        WriteError(std::string(kProgram) + ": archive " + QuotedName(archivePath_) + ": " +
+                   std::to_string(archivedNew_) + " frames added, " + std::to_string(archivedKnown_) +
+                   " kept already" + (committed ? "" : "; writing failed") + "\n");
+        return committed;
+    }
+
+    // The frame into the archive, under the file's name without its folders.
+    void ArchiveFrame(const Frame& frame, const HeardAt* heard, std::optional<UtcMs> utc)
+    {
+        archive::ArchivedFrame kept = archive::FromRecord(frame.Record);
+        kept.Utc = utc;
+        kept.Source = file_ == "-" ? std::string("standard input") : file_.substr(file_.find_last_of('/') + 1);
+        if (heard) {
+            kept.PitchHz = heard->PitchHz;
+            kept.Wpm = heard->Wpm;
+            kept.SnrDb = heard->SnrDb;
+        }
+        std::int64_t id = 0;
+        const archive::Added added = archive_->Add(kept, &id);
+        if (added != archive::Added::Failed && options_.Share)
+            archivedIds_.push_back(id);
+        switch (added) {
+        case archive::Added::New:
+        case archive::Added::TimeFilled:
+            ++archivedNew_;
+            break;
+        case archive::Added::Duplicate:
+            ++archivedKnown_;
+            break;
+        case archive::Added::Failed:
+            archiveFailed_ = true;
+            break;
+        }
+    }
+
     // Memory that runs out for one input (a line just under the limit on a
     // small machine) ends that input only, with a message.
     void DecodeInput(const std::string& name)
@@ -163,7 +240,13 @@ private:
         settings.PitchHz = options_.PitchHz;
         settings.Wpm = options_.Wpm;
         morse::CwDecoder decoder(settings);
-        morse::SignFrames frames([this](const Frame& frame, const HeardAt& heard) { WriteFrame(frame, &heard); });
+        const std::optional<UtcMs> start = RecordingStart(name, reader.Info());
+        morse::SignFrames frames([this, start](const Frame& frame, const HeardAt& heard) {
+            std::optional<UtcMs> utc;
+            if (start)
+                utc = *start + std::llround(heard.EndSeconds * 1000.0);
+            WriteFrame(frame, &heard, utc);
+        });
         auto deliver = [&](std::vector<morse::DecodedSign>& signs) {
             for (const morse::DecodedSign& sign : signs) {
                 if (options_.Format == OutputFormat::Text)
@@ -202,6 +285,24 @@ private:
                                     " % of the recording is clipped; what could be decoded was");
     }
 
+    // When the recording started: its metadata, else its name, else --start.
+    // Unknown, the CSV and JSON say so with an empty time, and one line on
+    // standard error says why.
+    std::optional<UtcMs> RecordingStart(const std::string& name, const audio::RecordingInfo& info)
+    {
+        if (const std::optional<UtcMs> time = RecordingStartUtc(info.StartText, name))
+            return time;
+        if (options_.Start)
+            return options_.Start;
+        if (options_.Format == OutputFormat::Csv || options_.Format == OutputFormat::Json) {
+            Flush();
+            WriteError(std::string(kProgram) + ": " + InputName(name) +
+                       ": start time unknown (not in the recording's metadata nor its name; give --start): "
+                       "utc left empty\n");
+        }
+        return std::nullopt;
+    }
+
     static std::string RecordingErrorText(audio::ReadError error)
     {
         switch (error) {
@@ -229,13 +330,15 @@ private:
     }
 
     // No frame is kept once written, so there is no limit on their number.
-    void WriteFrame(const Frame& frame, const HeardAt* heard)
+    void WriteFrame(const Frame& frame, const HeardAt* heard, std::optional<UtcMs> utc = std::nullopt)
     {
+        if (archive_ && !outputFailed_)
+            ArchiveFrame(frame, heard, utc);
         if (outputFailed_ || !writer_)
             return;
         const std::size_t before = out_.size();
         try {
-            writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record, heard});
+            writer_->Write(out_, FrameRow{file_, frame.Number, frame.Record, heard, utc});
         } catch (const std::bad_alloc&) {
             out_.resize(before);  // no half row
             throw;
@@ -286,6 +389,12 @@ private:
     const RunSettings& settings_;
     ChannelTable channels_{};
     std::unique_ptr<FrameWriter> writer_;
+    std::unique_ptr<archive::Archive> archive_;
+    std::string archivePath_;                // --archive, or the window's with --share alone
+    std::vector<std::int64_t> archivedIds_;  // the frames of this run, for --share
+    std::int64_t archivedNew_ = 0;    // frames the archive did not have (or had without a time)
+    std::int64_t archivedKnown_ = 0;  // frames it had
+    bool archiveFailed_ = false;
     std::vector<char> chunk_;
     std::string out_;
     std::string file_;
@@ -305,6 +414,19 @@ int WriteText(const Streams& streams, std::string_view text)
 }
 
 }  // namespace
+
+std::string WindowArchivePath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string folder;
+    if (data && *data) {
+        folder = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home ? home : ".") + "/.local/share";
+    }
+    return folder + "/qire/archive.sqlite";
+}
 
 int RunDecoder(std::span<const std::string_view> args, const Streams& streams, const RunSettings& settings)
 {

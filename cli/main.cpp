@@ -1,5 +1,8 @@
 // qire-decode: decodes QIRE beacon telemetry from files or standard input.
 #include "qire/cli/decode_run.h"
+#ifdef QIRE_SHARING
+#include "qire/cli/share_run.h"
+#endif
 
 #include <clocale>
 #include <new>
@@ -14,6 +17,9 @@ int main(int argc, char** argv)
     qire::cli::RunSettings settings;
     settings.DecimalSeparator = std::localeconv()->decimal_point;
     settings.ShowProgress = isatty(STDERR_FILENO) == 1;
+#ifdef QIRE_SHARING
+    settings.Share = qire::cli::ShareFrames;
+#endif
 
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     qire::cli::FdSource input(STDIN_FILENO, false);

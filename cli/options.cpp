@@ -1,5 +1,7 @@
 #include "qire/cli/options.h"
 
+#include "qire/decoder/utc_time.h"
+
 #include <charconv>
 #include <optional>
 
@@ -49,6 +51,24 @@ Pin PinOption(std::string_view arg, std::span<const std::string_view> args, std:
     return pin;
 }
 
+// "--NAME VALUE" or "--NAME=VALUE": whether `arg` is that option, and its
+// value (empty when missing).
+bool ValueOption(std::string_view arg, std::span<const std::string_view> args, std::size_t& i, std::string_view name,
+                 std::string_view& value)
+{
+    value = {};
+    if (arg == name) {
+        if (i + 1 < args.size())
+            value = args[++i];
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(std::span<const std::string_view> args)
@@ -75,6 +95,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
             options.Pasted = true;
         } else if (arg == "--audio") {
             options.Audio = true;
+        } else if (arg == "--share") {
+            options.Share = true;
         } else if (arg == "--iq") {
             options.IQ = true;
         } else if (const auto pin = PinOption(arg, args, i, "--pitch", -4000, 4000); pin.Named) {
@@ -85,6 +107,14 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
             if (!pin.Value)
                 return fail("option '--wpm' needs a speed in words per minute: from 5 to 60");
             options.Wpm = pin.Value;
+        } else if (std::string_view value; ValueOption(arg, args, i, "--archive", value)) {
+            if (value.empty())
+                return fail("option '--archive' needs a file");
+            options.Archive = std::string(value);
+        } else if (std::string_view value; ValueOption(arg, args, i, "--start", value)) {
+            options.Start = ParseUtc(value, true);
+            if (!options.Start)
+                return fail("option '--start' needs a UTC date and time such as 2026-12-01T10:22:33Z");
         } else if (arg == "--format" || arg.starts_with("--format=")) {
             std::string_view name;
             if (arg == "--format") {
@@ -110,7 +140,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args)
 std::string_view HelpText()
 {
     return R"(Usage: qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
-                   [--pitch HZ] [--wpm N] [FILE...]
+                   [--pitch HZ] [--wpm N] [--start TIME] [--archive DB] [--share]
+                   [FILE...]
 Decodes the telemetry frames of QIRE CW beacon text written down by a Morse
 reader, or of recordings of the beacon. Reads each FILE in turn, or standard
 input when no FILE is given or FILE is "-". Lines end at CR LF, CR or LF;
@@ -140,7 +171,8 @@ Options:
   --format json    JSON Lines, one object per frame ended by LF, with the
                    keys file, frame, status, text, values (channel name to
                    number, null when not decoded), satellite_status and
-                   fet_status (flag name to text, null when not decoded).
+                   fet_status (flag name to text, null when not decoded),
+                   then start_s, end_s, pitch_hz, wpm, snr_db and utc.
   --format text    the Morse text the frames come from: decoded from a
                    recording, or a text input as it is.
   --pasted         treat the input as pasted text: every "HI HI" and "HIHI"
@@ -152,6 +184,29 @@ Options:
                    CSV columns start_s, end_s (seconds from the start of the
                    recording), pitch_hz, wpm and snr_db (dB in 2500 Hz), and
                    the same keys in JSON (empty or null for text).
+                   The last column, utc, is when the frame's last sign was
+                   heard (ISO 8601 with milliseconds and Z): the
+                   recording's start from its metadata (WAV bext, a DATE or
+                   creation-time tag), else from a date and time in its
+                   name (..._2026-12-01T10-22-33..., 20261201_102233), else
+                   --start, plus the frame's end_s. Unknown, it is empty
+                   (null in JSON) and one line on standard error says why.
+                   Frames of a text have no time.
+  --archive DB     keep every frame also in the archive DB (an SQLite file,
+                   made when missing; the window's is
+                   ~/.local/share/qire/archive.sqlite): time, source (the file's name),
+                   status, fields, pitch, speed and SNR. A frame the archive
+                   has already (the same recording again, or a log of the
+                   same pass) is kept once. A line on standard error says
+                   how many were added.
+  --share          share the frames by SiDS as the window does, from the
+                   settings in ~/.config/qire/qire.conf (group [sharing]):
+                   every "ok" frame with a time is queued in the archive
+                   (--archive, else the window's), and the queue is sent;
+                   what cannot be sent now waits there for the next run.
+                   Nothing is sent while sharing is off there.
+  --start TIME     when recordings without a time of their own started, in
+                   UTC: 2026-12-01T10:22:33Z (or with an offset, +01:00).
   --iq             a two-channel recording is I/Q (complex baseband, as SDR
                    programs record): the tone is searched over its band.
   --pitch HZ       the beacon's tone, instead of searching 200 to 2500 Hz.

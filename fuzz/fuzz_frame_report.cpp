@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view name(reinterpret_cast<const char*>(data), size);
     CsvWriter csv(channels);
     std::string row;
-    csv.Write(row, FrameRow{name, 1, record});
+    csv.Write(row, FrameRow{name, 1, record, nullptr, std::nullopt});
     std::string again;
     AppendValidUtf8(again, row);
     if (again != row)

@@ -4,6 +4,7 @@
 #include "qire/audio/stream_resampler.h"
 #include "qire/listen/band_power.h"
 #include "qire/morse/cw_decoder.h"
+#include "qire/morse/sign_frames.h"
 
 #include <chrono>
 #include <cmath>
@@ -61,9 +62,16 @@ void DecodingWorker::Run()
     std::uint64_t taken = 0;    // working-rate samples decoded
     Clock::time_point lastSent = Clock::now();
 
+    // The frames as the signs make them, with where they were heard, for
+    // whoever keeps them (the archive); the text goes on as it comes.
+    morse::SignFrames frames([&update](const Frame& frame, const HeardAt& heard) {
+        update.Frames.push_back(HeardFrame{frame.Record, heard});
+    });
     auto collect = [&] {
-        for (const morse::DecodedSign& sign : signs)
+        for (const morse::DecodedSign& sign : signs) {
             update.Text += QString::fromStdString(sign.Text);
+            frames.Feed(sign);
+        }
         signs.clear();
     };
     auto send = [&] {
@@ -77,6 +85,7 @@ void DecodingWorker::Run()
         update.DroppedSeconds = double(buffer_.Dropped()) / sourceRate_;
         emit Updated(update);
         update.Text.clear();
+        update.Frames.clear();
         update.Columns.clear();
         lastSent = Clock::now();
     };
@@ -114,12 +123,14 @@ void DecodingWorker::Run()
         work.clear();
         // Sent with new text, now and then, and whenever the decoder has
         // caught up with the audio (the window then shows all there is).
-        if (!update.Text.isEmpty() || Clock::now() - lastSent >= UpdateEvery || buffer_.Held() == 0)
+        if (!update.Text.isEmpty() || !update.Frames.empty() || Clock::now() - lastSent >= UpdateEvery ||
+            buffer_.Held() == 0)
             send();
     }
     // Whatever was heard is decoded, also after a cancel: it keeps what was decoded so far.
     decoder->Finish(signs);
     collect();
+    frames.Finish();
     send();
     emit Finished();
 }

@@ -33,10 +33,12 @@ audio::ReadError RecordingSource::Open(const std::string& path, audio::ChannelUs
     }
     reader_ = std::make_unique<audio::RecordingReader>(rate);
     const audio::ReadError opened = reader_->Open(path, use);
-    if (opened != audio::ReadError::None)
+    if (opened != audio::ReadError::None) {
         reader_.reset();
-    else
+    } else {
         rate_ = rate;
+        start_ = RecordingStartUtc(reader_->Info().StartText, path);
+    }
     return opened;
 }
 

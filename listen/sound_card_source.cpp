@@ -1,5 +1,7 @@
 #include "qire/listen/sound_card_source.h"
 
+#include <QDateTime>
+
 #include <QAudioSource>
 #include <QIODevice>
 
@@ -28,6 +30,7 @@ SoundCardSource::~SoundCardSource()
 
 bool SoundCardSource::Start(SampleBuffer& buffer)
 {
+    start_ = QDateTime::currentMSecsSinceEpoch();
     if (device_.isNull()) {
         error_ = tr("no sound input");
         return false;

@@ -45,7 +45,7 @@ CsvWriter::CsvWriter(const ChannelTable& channels)
         AppendCsvField(header_, ChannelCaption(channel));
     }
     header_ += ",start_s,end_s,pitch_hz,wpm,snr_db";
-    header_ += ",confidence";
+    header_ += ",confidence,utc";
     header_ += kRowEnd;
 }
 
@@ -81,6 +81,10 @@ void CsvWriter::Write(std::string& out, const FrameRow& row)
     out += ',';
     if (row.Heard)
         AppendFixedNumber(out, row.Heard->Confidence, ConfidenceDecimals);
+    // Last, so that the columns before keep their places; empty when unknown.
+    out += ',';
+    if (row.Utc)
+        AppendUtcText(out, *row.Utc);
     out += kRowEnd;
 }
 
@@ -90,7 +94,7 @@ std::string CsvText(const ChannelTable& channels, std::string_view file, std::sp
     std::string out;
     writer.Begin(out);
     for (const Frame& frame : frames)
-        writer.Write(out, FrameRow{file, frame.Number, frame.Record});
+        writer.Write(out, FrameRow{file, frame.Number, frame.Record, nullptr, std::nullopt});
     return out;
 }
 

@@ -134,6 +134,14 @@ void JsonLinesWriter::Write(std::string& out, const FrameRow& row)
         AppendFixedNumber(out, row.Heard->Confidence, ConfidenceDecimals);
     else
         out += "null";
+    out += ",\"utc\":";
+    if (row.Utc) {
+        out += '"';
+        AppendUtcText(out, *row.Utc);
+        out += '"';
+    } else {
+        out += "null";
+    }
     out += "}\n";
 }
 

@@ -24,7 +24,8 @@ int FormatOf(FileKind kind)
 
 }  // namespace
 
-bool WriteRecording(const std::string& path, BeaconSynth& synth, int sampleRate, FileKind kind, double vorbisQuality)
+bool WriteRecording(const std::string& path, BeaconSynth& synth, int sampleRate, FileKind kind, double vorbisQuality,
+                    const RecordingTags& tags)
 {
     SF_INFO info{};
     info.samplerate = sampleRate;
@@ -35,6 +36,19 @@ bool WriteRecording(const std::string& path, BeaconSynth& synth, int sampleRate,
         return false;
     if (kind == FileKind::OggVorbis)
         sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &vorbisQuality, sizeof vorbisQuality);
+    if (!tags.BextDate.empty()) {
+        SF_BROADCAST_INFO bext{};
+        tags.BextDate.copy(bext.origination_date, sizeof bext.origination_date);
+        tags.BextTime.copy(bext.origination_time, sizeof bext.origination_time);
+        if (sf_command(file, SFC_SET_BROADCAST_INFO, &bext, sizeof bext) != SF_TRUE) {
+            sf_close(file);
+            return false;
+        }
+    }
+    if (!tags.Date.empty() && sf_set_string(file, SF_STR_DATE, tags.Date.c_str()) != 0) {
+        sf_close(file);
+        return false;
+    }
     // Integer formats clip rather than wrap.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     std::vector<float> block(8192 * static_cast<std::size_t>(synth.Channels()));

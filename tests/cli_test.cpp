@@ -1,7 +1,9 @@
 // qire-decode end to end, run in-process: the sample log in each format,
 // exit statuses, standard input, pasted text, chunked reading, CSV quoting
 // and JSON escaping; recordings decoded from their Morse.
+#include "qire/archive/archive.h"
 #include "qire/cli/decode_run.h"
+#include "qire/decoder/utc_time.h"
 
 #include "example_report.h"
 #include "qire/audio/recording_reader.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +49,7 @@ constexpr int kSampleFrames = 31;
 constexpr std::string_view kCsvHeader =
     "file,frame,status,text,DTMF Command,3.3 Volts [V],5 Volts [V],Battery Voltage [V],Main Bus Voltage [V],"
     "Satellite Status,Temp Comm Board [\u00B0C],Temp Battery [\u00B0C],Battery Current [mA],"
-    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db,confidence\r\n";
+    "144 MHz S-Meter [dBm],1.2 GHz S-Meter [dBm],FET Status,start_s,end_s,pitch_hz,wpm,snr_db,confidence,utc\r\n";
 
 class StringSource final : public ByteSource {
 public:
@@ -321,7 +324,7 @@ const RowCase kSampleRows[] = {
     {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,"},
     {"PartialByUnreadSignQuestionMark", 28,
      "28,partial,QIRE 89 D0 AB 91 48 31 2F 9F 5? BD E2,0,3.3094816,5.0246144,4.1308128,5.254104,72,26.854656,"
-     "22.989568,338.2444,,-111.265756,226,,,,,,"},
+     "22.989568,338.2444,,-111.265756,226,,,,,,,"},
     {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,,"},
     {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,,"},
 };
@@ -353,7 +356,7 @@ const RowCase kSampleObjects[] = {
      R"j("Digipeater Mode":"DIGI OFF","Mailbox":false},)j"
      R"j("fet_status":{"APD3.3A":"ON","APD3.3B":"ON","APD Main":"ON","DAQ":"OFF","PDA":"OFF",)j"
      R"j("TH-59 (1.2 GHz Up)":"OFF","CW (430MHz Beacon)":"ON","DJ-C5 (430MHz FM)":"OFF"},)j"
-     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"confidence":null})j"},
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"confidence":null,"utc":null})j"},
     {"GarbledHasNullValuesAndFlags", 9,
      R"j("frame":9,"status":"garbled","text":"QIRE89CFAD91482T2EA166D4E2",)j"
      R"j("values":{"DTMF Command":null,"3.3 Volts [V]":null,"5 Volts [V]":null,"Battery Voltage [V]":null,)j"
@@ -361,7 +364,7 @@ const RowCase kSampleObjects[] = {
      "\"Temp Comm Board [\u00B0C]\":null,\"Temp Battery [\u00B0C]\":null,"
      R"j("Battery Current [mA]":null,"144 MHz S-Meter [dBm]":null,"1.2 GHz S-Meter [dBm]":null,)j"
      R"j("FET Status":null},"satellite_status":null,"fet_status":null,)j"
-     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"confidence":null})j"},
+     R"j("start_s":null,"end_s":null,"pitch_hz":null,"wpm":null,"snr_db":null,"confidence":null,"utc":null})j"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleJsonLine, testing::ValuesIn(kSampleObjects),
@@ -1089,14 +1092,14 @@ protected:
     }
 
     // Two frames at 22 WPM on 700 Hz, well above the noise.
-    std::string Beacon()
+    std::string Beacon(const std::string& name = "pass.wav", const synth::RecordingTags& tags = {})
     {
         synth::ToneSettings tone;
         tone.SnrDb = 10;
         tone.Seed = 7;
         synth::BeaconSynth beacon(kTwoFrames, tone);
-        const std::string path = (dir_ / "pass.wav").string();
-        EXPECT_TRUE(synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16));
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16, 0.4, tags));
         return path;
     }
 };
@@ -1184,6 +1187,118 @@ TEST_F(CliRecording, SampleNotANumberIsSilenceAndSaidWhere)
     }
 }
 
+// When a recording started: its bext chunk, its date tag, its name, --start,
+// in that order; the frame's time is that start plus its end_s.
+struct StartCase {
+    const char* name;
+    std::string file;
+    synth::RecordingTags tags;
+    std::vector<std::string> args;
+    std::string start;  // empty: unknown
+};
+
+class CliRecordingStart : public CliRecording, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(CliRecordingStart, FramesGetTheirUtcTime)
+{
+    const StartCase& c = GetParam();
+    const std::string wav = Beacon(c.file, c.tags);
+    std::vector<std::string> args = c.args;
+    args.push_back(wav);
+    const RunResult r = RunCli(args);
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    for (int row = 1; row <= 2; ++row) {
+        const auto fields = Fields(CsvRow(r.out, row));
+        ASSERT_EQ(fields.size(), 22u);
+        if (c.start.empty()) {
+            EXPECT_EQ(fields[21], "");
+            continue;
+        }
+        const UtcMs start = *ParseUtc(c.start, true);
+        EXPECT_EQ(fields[21], UtcText(start + std::llround(std::stod(fields[17]) * 1000))) << row;
+    }
+    if (c.start.empty()) {
+        EXPECT_EQ(r.err, "qire-decode: '" + wav +
+                             "': start time unknown (not in the recording's metadata nor its name; give --start): "
+                             "utc left empty\n");
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+const StartCase kStartCases[] = {
+    {"GroundStationName", "satnogs_99_2026-12-01T10-22-33.wav", {}, {}, "2026-12-01T10:22:33Z"},
+    {"CompactName", "gqrx_20261201_102233_145825000.wav", {}, {}, "2026-12-01T10:22:33Z"},
+    {"Bext", "pass.wav", {"2026-12-02", "09:00:05", ""}, {}, "2026-12-02T09:00:05Z"},
+    {"BextBeforeName", "pass_2026-12-01T10-22-33.wav", {"2026-12-02", "09:00:05", ""}, {}, "2026-12-02T09:00:05Z"},
+    {"DateTag", "pass.wav", {"", "", "2026-12-03T12:00:00Z"}, {}, "2026-12-03T12:00:00Z"},
+    {"DateTagWithoutTimeIgnored", "pass.wav", {"", "", "2026-12-03"}, {}, ""},
+    {"NameBeforeStartOption", "pass_2026-12-01T10-22-33.wav", {}, {"--start", "2027-01-01T00:00:00Z"},
+     "2026-12-01T10:22:33Z"},
+    {"StartOption", "pass.wav", {}, {"--start=2027-01-01T01:00:00+01:00"}, "2027-01-01T00:00:00Z"},
+    {"Unknown", "pass.wav", {}, {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recordings, CliRecordingStart, testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliRecording, UnknownStartInJsonIsNull)
+{
+    const RunResult r = RunCli({"--format", "json", Beacon()});
+    ASSERT_EQ(r.status, ExitOk);
+    EXPECT_NE(r.out.find(",\"utc\":null}\n"), std::string::npos) << r.out;
+    const RunResult named = RunCli({"--format", "json", Beacon("pass_20261201_102233.wav")});
+    EXPECT_NE(named.out.find(",\"utc\":\"2026-12-01T10:2"), std::string::npos) << named.out;
+    EXPECT_EQ(named.err, "");
+}
+
+TEST(CliStartOption, NeedsAUtcTime)
+{
+    for (const char* bad : {"2026-12-01T10:22:33", "2026-12-01", "yesterday"}) {
+        const RunResult r = RunCli({"--start", bad}, "");
+        EXPECT_EQ(r.status, ExitUsage) << bad;
+        EXPECT_TRUE(r.err.starts_with("qire-decode: option '--start' needs a UTC date and time")) << r.err;
+    }
+}
+
+// --archive: the frames go to the archive too, each kept once however often
+// its recording is decoded.
+TEST_F(CliRecording, ArchiveKeepsEachFrameOnce)
+{
+    const std::string db = (dir_ / "archive.sqlite").string();
+    const std::string wav = Beacon("satnogs_99_2026-12-01T10-22-33.wav");
+    const RunResult first = RunCli({"--archive", db, wav});
+    ASSERT_EQ(first.status, ExitOk) << first.err;
+    EXPECT_EQ(first.err, "qire-decode: archive '" + db + "': 2 frames added, 0 kept already\n");
+    const RunResult again = RunCli({"--archive=" + db, wav});
+    EXPECT_EQ(again.err, "qire-decode: archive '" + db + "': 0 frames added, 2 kept already\n");
+
+    archive::OpenError error{};
+    const auto kept = archive::Archive::Open(db, error);
+    ASSERT_TRUE(kept);
+    const auto frames = kept->Frames({});
+    ASSERT_EQ(frames.size(), 2u);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const auto fields = Fields(CsvRow(first.out, static_cast<int>(k) + 1));
+        const archive::ArchivedFrame& f = frames[k].Frame;
+        EXPECT_EQ(f.Source, "satnogs_99_2026-12-01T10-22-33.wav");
+        EXPECT_EQ(UtcText(*f.Utc), fields[21]);
+        EXPECT_EQ(f.Text, fields[3]);
+        EXPECT_EQ(f.State, FrameState::Decoded);
+        EXPECT_NEAR(*f.PitchHz, std::stod(fields[18]), 0.051);
+        EXPECT_NEAR(*f.SnrDb, std::stod(fields[20]), 0.051);
+    }
+}
+
+TEST_F(CliRecording, ArchiveThatIsNoArchiveIsRefused)
+{
+    const std::string notes = Write("notes.txt", std::string(4096, 'x'));
+    const RunResult r = RunCli({"--archive", notes, kSample});
+    EXPECT_EQ(r.status, ExitFailure);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qire-decode: archive '" + notes + "': not an archive (not an SQLite file, or a damaged one)\n");
+}
+
 TEST_F(CliRecording, TextFormatGivesTheMorseTextDecoded)
 {
     const RunResult r = RunCli({"--format", "text", Beacon()});
@@ -1207,7 +1322,8 @@ TEST_P(CliBadRecording, ReportedAndTheNextFileDecoded)
     const std::string bad = Write("bad.wav", c.bytes);
     // With --audio every file is a recording: the next one is too.
     const std::string next = c.forceAudio ? Beacon() : kSample;
-    std::vector<std::string> args = {bad, next};
+    // A start time given: no line about an unknown one.
+    std::vector<std::string> args = {"--start", "2026-12-01T10:00:00Z", bad, next};
     if (c.forceAudio)
         args.insert(args.begin(), "--audio");
     const RunResult r = RunCli(args);

@@ -22,6 +22,7 @@ add_executable(window_tests
   window_listen_test.cpp
   window_progress_test.cpp
   window_loading_test.cpp
+  window_archive_test.cpp
   window_one_load_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Svg Qt6::Test GTest::gtest)
@@ -31,21 +32,24 @@ target_compile_definitions(window_tests PRIVATE
   QIRE_PROGRAM="$<TARGET_FILE:qire>"
   QIRE_CONVERTER_DIR="$<TARGET_FILE_DIR:nconvert>"
   QIRE_DECODE="$<TARGET_FILE:qire-decode>"
+  QIRE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
 )
 add_dependencies(window_tests qire nconvert qire-decode)
 # A screen of 1280 x 1024 pixels (the offscreen platform's own is 800 x 600,
 # smaller than the window).
 set(QIRE_TEST_SCREEN "offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/screen_1280x1024.json")
+# The window keeps an archive in the user's data folder: the tests' own.
+set(QIRE_TEST_DATA "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-data")
 gtest_discover_tests(window_tests
   DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN}"
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};${QIRE_TEST_DATA}"
 )
 # The same screen at 200 % scale has 640 x 512 pixels of room: the window
 # must shrink into it and scroll.
 add_test(NAME window.screen_at_200_percent
   COMMAND window_tests --gtest_filter=ScreenTest.*)
 set_tests_properties(window.screen_at_200_percent PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};QT_SCALE_FACTOR=2")
+  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};QT_SCALE_FACTOR=2;${QIRE_TEST_DATA}")
 
 # One bad input through the real window, offscreen: bench/hostile measures
 # it (time to answer again, peak memory). Not a test of its own.
@@ -53,7 +57,7 @@ add_executable(hostile_probe hostile_probe.cpp)
 target_link_libraries(hostile_probe PRIVATE qire_window Qt6::Test)
 
 # The real window program's command line (no window is shown for these).
-set(QIRE_SMOKE_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+set(QIRE_SMOKE_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${QIRE_TEST_DATA}")
 qire_smoke_test(window.binary.help $<TARGET_FILE:qire> 0 "^Usage: [^\n]*qire \\[options\\] \\[log\\]\n" --help)
 qire_smoke_test(window.binary.version $<TARGET_FILE:qire> 0 "^qire ${PROJECT_VERSION}\n$" --version)
 qire_smoke_test(window.binary.two_logs $<TARGET_FILE:qire> 2 "^$" a.log b.log)
@@ -71,4 +75,4 @@ add_test(NAME window.listen_through_pulseaudio
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pulse_listen_test $<TARGET_FILE:window_pulse_tests>
           ${PROJECT_SOURCE_DIR}/samples/pass-2026-12-01.ogg)
 set_tests_properties(window.listen_through_pulseaudio PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN}" TIMEOUT 400)
+  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};${QIRE_TEST_DATA}" TIMEOUT 400)

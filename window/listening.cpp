@@ -173,6 +173,8 @@ QString Listening::RunningNote() const
 
 void Listening::Take(const listen::DecodeUpdate& update)
 {
+    if (!update.Frames.empty())
+        emit FramesHeard(update.Frames, name_, session_->Source().StartUtc(), live_);
     pasteBox_.AppendDecoded(update.Text);
     strip_.Show(update);
     seconds_ = update.Seconds;

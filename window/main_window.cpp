@@ -156,6 +156,7 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
 
     BuildMenus();
     BuildAnalysis();
+    BuildArchive();
     RestoreDocks();
     StartUp();
 }

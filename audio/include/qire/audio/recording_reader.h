@@ -43,6 +43,12 @@ struct RecordingInfo {
     std::int64_t Frames = -1;  // as announced by the header, -1 when unknown
     int WorkingRate = 0;
     ChannelUse Use = ChannelUse::Mixed;
+    // When the recording started, as its own metadata writes it: a WAV's
+    // bext origination date and time ("2026-12-01T10:22:33"), else its date
+    // tag (DATE or creation time of Ogg, Opus, FLAC, ID3; ICRD of WAV) as it
+    // stands. Empty when the file has neither; the caller decides whether it
+    // is a time.
+    std::string StartText;
 };
 
 inline constexpr int MinSampleRate = 8000;

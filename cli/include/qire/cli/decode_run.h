@@ -5,9 +5,12 @@
 #include "qire/cli/byte_stream.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qire::cli {
 
@@ -26,7 +29,16 @@ struct RunSettings {
     std::size_t ChunkSize = 64 * 1024;   // bytes read from an input at a time
     std::size_t OutputBufferSize = 64 * 1024;  // output is handed on once this much is waiting
     bool ShowProgress = false;  // a progress line for long recordings (standard error is a terminal)
+    // --share: queues the frames `frameIds` of the archive at `archivePath`
+    // and sends the queue, saying what it did on `error`; returns the exit
+    // status. Empty in a build without sharing.
+    std::function<int(const std::string& archivePath, const std::vector<std::int64_t>& frameIds, ByteSink& error)>
+        Share;
 };
+
+// The window's archive: $XDG_DATA_HOME/qire/archive.sqlite, else under
+// ~/.local/share.
+std::string WindowArchivePath();
 
 // Runs qire-decode with the arguments after the program name and returns the
 // exit status. Memory stays bounded by the chunk size, the output buffer and

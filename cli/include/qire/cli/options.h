@@ -1,9 +1,10 @@
 // The command line of qire-decode:
 //   qire-decode [--format csv|report|json|text] [--pasted] [--audio] [--iq]
-//               [--pitch HZ] [--wpm N] [FILE...]
+//               [--pitch HZ] [--wpm N] [--start TIME] [--archive DB] [--share] [FILE...]
 //   qire-decode -h|--help|--version
 #pragma once
 
+#include "qire/decoder/utc_time.h"
 #include "qire/output/frame_writer.h"
 
 #include <optional>
@@ -21,6 +22,9 @@ struct Options {
     bool IQ = false;       // a two-channel recording is complex baseband
     std::optional<double> PitchHz;  // the beacon's tone, when the user knows it
     std::optional<double> Wpm;      // its speed
+    std::optional<UtcMs> Start;     // when recordings without a time of their own started
+    std::optional<std::string> Archive;  // the archive every frame also goes to
+    bool Share = false;             // share the frames by SiDS, as the user's settings say
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Files;  // empty: standard input; "-" is standard input too

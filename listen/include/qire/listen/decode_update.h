@@ -3,6 +3,8 @@
 // decoder follows (pitch, speed, SNR), the input level and the buffer.
 #pragma once
 
+#include "qire/decoder/frame_store.h"
+#include "qire/decoder/heard_at.h"
 #include "qire/listen/band_power.h"
 
 #include <QMetaType>
@@ -12,8 +14,15 @@
 
 namespace qire::listen {
 
+// A frame whose last sign came in this update, with where it was heard.
+struct HeardFrame {
+    FrameRecord Record;
+    HeardAt Heard;
+};
+
 struct DecodeUpdate {
     QString Text;
+    std::vector<HeardFrame> Frames;
     std::vector<SpectrumColumn> Columns;
     double Seconds = 0.0;          // audio decoded so far
     double PitchHz = 0.0;

@@ -28,6 +28,7 @@ public:
     audio::ReadError Open(const std::string& path, audio::ChannelUse use = audio::ChannelUse::Mixed);
 
     QString Name() const override { return name_; }
+    std::optional<UtcMs> StartUtc() const override { return start_; }
     int SampleRate() const override { return rate_; }
     bool Live() const override { return pace_ == Pace::RealTime; }
     double TotalSeconds() const override;
@@ -42,6 +43,7 @@ public:
     const audio::SampleReport& EndReport() const { return endReport_; }
 
 private:
+    std::optional<UtcMs> start_;
     void Run(SampleBuffer& buffer);
 
     Pace pace_;

@@ -4,10 +4,13 @@
 // of them go down the same road.
 #pragma once
 
+#include "qire/decoder/utc_time.h"
 #include "qire/listen/sample_buffer.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace qire::listen {
 
@@ -26,6 +29,9 @@ public:
     virtual bool Live() const = 0;
     // Seconds of audio in all; 0 when not known (live).
     virtual double TotalSeconds() const { return 0.0; }
+    // When the first sample was heard, in UTC, when that is known: a
+    // recording's metadata or name, the clock when a live input started.
+    virtual std::optional<UtcMs> StartUtc() const { return std::nullopt; }
     // Whether the samples are I/Q (complex baseband) rather than real audio.
     virtual bool IQ() const { return false; }
 

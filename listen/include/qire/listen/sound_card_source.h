@@ -28,6 +28,7 @@ public:
     ~SoundCardSource() override;
 
     QString Name() const override { return device_.description(); }
+    std::optional<UtcMs> StartUtc() const override { return start_; }
     int SampleRate() const override { return format_.sampleRate(); }
     bool Live() const override { return true; }
     bool Start(SampleBuffer& buffer) override;
@@ -38,6 +39,7 @@ signals:
     void Lost(const QString& why);
 
 private:
+    std::optional<UtcMs> start_;
     void Take();
 
     QAudioDevice device_;

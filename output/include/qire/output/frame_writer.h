@@ -6,11 +6,13 @@
 #include "qire/decoder/channel_table.h"
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/heard_at.h"
+#include "qire/decoder/utc_time.h"
 #include "qire/output/number_text.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,7 @@ struct FrameRow {
     std::int64_t Number;    // position of the marker line in its file, from 1
     const FrameRecord& Record;
     const HeardAt* Heard = nullptr;  // where it was heard, for a frame from a recording
+    std::optional<UtcMs> Utc;        // when it was heard, when that is known
 };
 
 class FrameWriter {

@@ -73,6 +73,11 @@ signals:
     // Everything is decoded (or cancelled).
     void Ended();
     void LiveChanged(bool listening);
+    // Frames whose last sign was just decoded, heard from `source` (a
+    // recording's path or an input's name) that started at `start` (UTC)
+    // when that is known; `live` for a sound card.
+    void FramesHeard(const std::vector<qire::listen::HeardFrame>& frames, const QString& source,
+                     std::optional<qire::UtcMs> start, bool live);
 
 private:
     void Take(const listen::DecodeUpdate& update);

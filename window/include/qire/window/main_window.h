@@ -27,12 +27,14 @@ QT_END_NAMESPACE
 namespace qire {
 
 class AboutWindow;
+class ArchiveKeeper;
 class ChannelPlot;
 class ChannelSelector;
 class ChartChannels;
 class ChartExport;
 class CsvExport;
 class FramesTable;
+class HistoryView;
 class ListenStrip;
 class Listening;
 class LogOpening;
@@ -59,6 +61,9 @@ public:
     CsvExport& Csv() { return *csvExport_; }
     ChartExport& ChartPictures() { return *chartExport_; }
     Listening& Listener() { return *listening_; }
+    // The station's archive that the window's frames go to, and its history.
+    ArchiveKeeper& Archive() { return *archiveKeeper_; }
+    HistoryView& History();
     // The bar and Cancel button for long work, over the status line.
     WorkProgress& Progress() { return *progress_; }
 
@@ -80,6 +85,8 @@ private:
     void BuildMenus();
     // The analysis of a pass: View > Frames, the exports in File, the Chart menu.
     void BuildAnalysis();
+    // The archive every frame goes to, View > History and sharing.
+    void BuildArchive();
     // The frames table's first place, beside the window where there is room.
     void PlaceFramesTable();
     // The window's designed size where the screen has room for it, else the
@@ -107,6 +114,8 @@ private:
     ChannelPlot* plot_ = nullptr;
     ChartChannels* chartChannels_ = nullptr;
     FramesTable* framesTable_ = nullptr;
+    ArchiveKeeper* archiveKeeper_ = nullptr;
+    HistoryView* history_ = nullptr;  // made on first use
     CsvExport* csvExport_ = nullptr;
     ChartExport* chartExport_ = nullptr;
     bool placedFrames_ = false;  // the frames table was placed beside the window

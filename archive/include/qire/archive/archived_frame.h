@@ -1,0 +1,55 @@
+// One frame as the archive keeps it, and the sharing queue's view of it.
+#pragma once
+
+#include "qire/decoder/frame_store.h"
+#include "qire/decoder/utc_time.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qire::archive {
+
+// The eleven byte fields of a frame (channels 1 to 11).
+inline constexpr std::size_t FieldCount = 11;
+
+struct ArchivedFrame {
+    std::optional<UtcMs> Utc;  // unknown when nothing said when it was heard
+    std::string Source;        // recording or log name, or the live input
+    std::string Station;       // the callsign of the station that heard it; may be empty
+    FrameState State = FrameState::Decoded;
+    std::string Text;          // the frame's normalised text ("QIRE 89 CF ...")
+    std::array<std::uint8_t, FieldCount> Fields{};  // meaningful when State is Decoded
+    // How sure the audio decoder was of each field, 0 to 1; none for text.
+    std::optional<std::array<float, FieldCount>> Confidence;
+    std::optional<double> PitchHz;  // from audio only
+    std::optional<double> Wpm;
+    std::optional<double> SnrDb;
+};
+
+struct StoredFrame {
+    std::int64_t Id = 0;
+    ArchivedFrame Frame;
+};
+
+// Takes a decoder record: state, text and the byte fields.
+ArchivedFrame FromRecord(const FrameRecord& record);
+// The decoder record again (values calibrated from the fields).
+FrameRecord ToRecord(const ArchivedFrame& frame);
+
+enum class ShareState { Queued = 0, Sent = 1, Failed = 2 };
+
+struct ShareItem {
+    std::int64_t FrameId = 0;
+    int Attempts = 0;
+    ArchivedFrame Frame;
+};
+
+struct ShareCounts {
+    std::int64_t Queued = 0;
+    std::int64_t Sent = 0;
+    std::int64_t Failed = 0;
+};
+
+}  // namespace qire::archive

@@ -317,23 +317,31 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
 }
 
 // The reading must not hang on the exact clock: the fields are read again
-// with it a quarter of a dot earlier and later, and a digit read otherwise
-// there is not sure. On keying that fits the model the readings agree (the
-// trellis's timing offsets take up the shift); where the keying bends away
-// from it (long dashes, stretched gaps, jitter), a reading that fits by
-// luck, fields slipped a place and filled with "E", does not survive it.
+// with it a quarter of a dot earlier and later. On keying that fits the
+// model every sure digit reads the same (the trellis's timing offsets take
+// up the shift); where the keying bends away from it (long dashes,
+// stretched gaps, jitter), a reading that fits by luck, fields slipped a
+// place and filled with "E", does not survive it. Then, or when a digit's
+// slots hold what its reading does not explain, where each field lies is
+// not known either (one field read as "EE" moves every later one a place):
+// no digit of the frame is sure, and no field of it is shown with a value.
 FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int slots) const
 {
     if (!fields.Complete)
         return fields;
+    bool steady = !fields.Misfit;
     for (const double shift : {-ClockShift, ClockShift}) {
         MarkerFit moved = fit;
         moved.Start += shift * fit.Slot;
         const FieldsDecode again = FieldsOf(moved, slots - (shift > 0 ? 1 : 0), 0);
-        for (std::size_t g = 0; g < fields.Digits.size(); ++g)
-            if (!again.Complete || again.Digits[g].Letter != fields.Digits[g].Letter)
-                fields.Digits[g].Confidence = 0.0;
+        // Digits not sure anyway may come out otherwise; a sure one may not.
+        for (std::size_t g = 0; g < fields.Digits.size() && steady; ++g)
+            steady = again.Complete && (again.Digits[g].Letter == fields.Digits[g].Letter ||
+                                        fields.Digits[g].Confidence < settings_.ConfidenceBar);
     }
+    if (!steady)
+        for (FieldDigit& d : fields.Digits)
+            d.Confidence = 0.0;
     return fields;
 }
 

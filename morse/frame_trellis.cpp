@@ -461,7 +461,9 @@ FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, dou
                 if (c != choice && scores[c] != NegInf)
                     others += std::exp(std::min(50.0, scores[c] - scores[choice]));
             const Sign& s = signs[choice];
-            const double confidence = (misfits(s, g, k, o) ? MisfitConfidence : 1.0) / (1.0 + others);
+            const bool misfit = misfits(s, g, k, o);
+            result.Misfit = result.Misfit || misfit;
+            const double confidence = (misfit ? MisfitConfidence : 1.0) / (1.0 + others);
             FieldDigit digit;
             digit.Letter = s.Letter;
             digit.Confidence = confidence;

@@ -317,16 +317,16 @@ TEST_P(CliSampleCsvRow, RowOfFrame)
 const RowCase kSampleRows[] = {
     {"DecodedWithCalibratedDecimals", 2,
      "2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,4.1791264,5.254104,72,"
-     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,,"},
+     "19.12448,21.057024,349.156,-107.82256,-113.20072,226,,,,,,,"},
     {"DeByteInDataIsKept", 15,
      "15,ok,QIRE 89 CF AC 91 49 2F 2E A4 6E DE E2,0,3.3094816,5.0004576,4.1549696,5.254104,73,22.989568,"
-     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,,"},
-    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,"},
+     "21.057024,392.8024,-83.94352,-104.170888,226,,,,,,,"},
+    {"GarbledByUnreadSignT", 9, "9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,,"},
     {"PartialByUnreadSignQuestionMark", 28,
      "28,partial,QIRE 89 D0 AB 91 48 31 2F 9F 5? BD E2,0,3.3094816,5.0246144,4.1308128,5.254104,72,26.854656,"
      "22.989568,338.2444,,-111.265756,226,,,,,,,"},
-    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,,"},
-    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,,"},
+    {"IncompleteSignalDropped", 23, "23,incomplete,QIRE89D0AC904830,,,,,,,,,,,,,,,,,,,"},
+    {"IncompleteLastLine", 31, "31,incomplete,QIRE89CFA,,,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, CliSampleCsvRow, testing::ValuesIn(kSampleRows),
@@ -500,7 +500,7 @@ TEST_F(CliFiles, BinaryFileWithNulBytes)
     const RunResult csv = RunCli({log});
     EXPECT_EQ(csv.status, ExitOk);
     EXPECT_EQ(CsvRow(csv.out, 1),
-              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,,");
+              log + ",1,garbled," + std::string("QIRE89CFAD91482\0" "2EA050B4E2", 26) + ",,,,,,,,,,,,,,,,,,,");
     EXPECT_TRUE(
         CsvRow(csv.out, 2).starts_with(log + ",2,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,"));
     EXPECT_EQ(CsvRow(csv.out, 3), "");
@@ -522,7 +522,7 @@ TEST_F(CliFiles, MegabyteLineWithoutLineBreakIsOneRow)
     EXPECT_EQ(r.status, ExitOk);
     const std::string row = CsvRow(r.out, 1);
     EXPECT_TRUE(row.starts_with(Path("endless.log") + ",1,incomplete,QIRE89CFAD91482D2EA050B4E2QIRE89CFAD"));
-    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 18);
+    EXPECT_EQ(row.size(), Path("endless.log").size() + std::string_view(",1,incomplete,").size() + 25000 * 26 + 19);
     EXPECT_EQ(CsvRow(r.out, 2), "");
 }
 
@@ -535,7 +535,7 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
 
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
-    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,,,");
 }
 
 std::string Utf16(std::string_view ascii, bool little)
@@ -755,7 +755,7 @@ TEST_P(CliStandardInput, ReadWhenNoFileOrDashIsGiven)
     const RunResult r = RunCli(GetParam().args, ReadFile(kSample));
     EXPECT_EQ(r.status, ExitOk);
     EXPECT_EQ(FileRuns(r.out), GetParam().runs);
-    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(CsvRow(r.out, 9), "-,9,garbled,QIRE89CFAD91482T2EA166D4E2,,,,,,,,,,,,,,,,,,,");
 }
 
 const StdinCase kStdinCases[] = {
@@ -935,7 +935,7 @@ TEST(CliStreaming, OutputFlowsWhileInputIsReadAndFramesAreNotLimited)
     EXPECT_LT(out.largestWrite, 2 * settings.OutputBufferSize);
     EXPECT_EQ(out.LastRow(), "-,5000,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,0,3.3094816,5.0004576,"
                            "4.1791264,5.254104,72,19.12448,21.057024,349.156,"
-                           "-107.82256,-113.20072,226,,,,,,\r\n");
+                           "-107.82256,-113.20072,226,,,,,,,\r\n");
 }
 
 // ----------------------------------------------------- quoting and escaping
@@ -968,10 +968,10 @@ TEST_P(CliCsvQuoting, FieldsQuotedWhereNeeded)
 }
 
 const QuotingCase kQuotingCases[] = {
-    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,,"},
-    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,,"},
-    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,"},
-    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,"},
+    {"CommaAndQuoteInText", "", "QIRE 1,2 \"3\"", "{file},1,incomplete,\"QIRE1,2\"\"3\"\"\",,,,,,,,,,,,,,,,,,,"},
+    {"TabInTextNeedsNoQuotes", "", "QIRE\t12", "{file},1,incomplete,QIRE\t12,,,,,,,,,,,,,,,,,,,"},
+    {"CommaInFileName", "pass,a.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,,"},
+    {"QuoteInFileName", "pass\"b.log", "QIRE 12", "{file},1,incomplete,QIRE12,,,,,,,,,,,,,,,,,,,"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, CliCsvQuoting, testing::ValuesIn(kQuotingCases),
@@ -1001,7 +1001,7 @@ TEST_F(CliFiles, CsvIsUtf8)
         const std::string file = Write(c.fileName, c.line);
         const RunResult r = RunCli({file});
         EXPECT_TRUE(IsValidUtf8(r.out)) << c.name;
-        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,,")
+        EXPECT_EQ(CsvRow(r.out, 1), dir_.string() + "/" + c.fileColumn + ",1,incomplete," + c.text + ",,,,,,,,,,,,,,,,,,,")
             << c.name;
     }
 }
@@ -1120,8 +1120,8 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
     EXPECT_EQ(CsvRow(r.out, 3), "");
     const auto first = Fields(CsvRow(r.out, 1));
     const auto second = Fields(CsvRow(r.out, 2));
-    ASSERT_EQ(first.size(), 22u);
-    ASSERT_EQ(second.size(), 22u);
+    ASSERT_EQ(first.size(), 23u);
+    ASSERT_EQ(second.size(), 23u);
     EXPECT_EQ(first[2] + " " + first[3], "ok QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2");
     EXPECT_EQ(second[2] + " " + second[3], "ok QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2");
     // start_s, end_s, pitch_hz, wpm, snr_db. The marker of the first frame
@@ -1144,7 +1144,7 @@ TEST_F(CliRecording, FramesCarryWhereTheyWereHeard)
     EXPECT_NE(json.out.find(",\"start_s\":" + first[16] + ",\"end_s\":" + first[17] + ",\"pitch_hz\":" + first[18]),
               std::string::npos)
         << json.out;
-    EXPECT_NE(json.out.find(",\"snr_db\":" + first[20] + ",\"confidence\":" + first[21] + "}\n"), std::string::npos)
+    EXPECT_NE(json.out.find(",\"snr_db\":" + first[20] + ",\"confidence\":" + first[21] + ",\"utc\":null}\n"), std::string::npos)
         << json.out;
 }
 
@@ -1171,7 +1171,7 @@ TEST_F(CliRecording, SampleNotANumberIsSilenceAndSaidWhere)
     std::memcpy(data.data(), samples.data(), data.size());
     const std::string damaged = Write("pass-float.wav", WavHeader(rate, std::uint32_t(data.size()), 3) + data);
 
-    const RunResult r = RunCli({damaged});
+    const RunResult r = RunCli({"--start", "2026-12-01T10:20:00Z", damaged});
     const RunResult expected = RunCli({sample});
     ASSERT_EQ(expected.status, ExitOk) << expected.err;
     EXPECT_EQ(r.status, ExitFailure);
@@ -1209,13 +1209,13 @@ TEST_P(CliRecordingStart, FramesGetTheirUtcTime)
     ASSERT_EQ(r.status, ExitOk) << r.err;
     for (int row = 1; row <= 2; ++row) {
         const auto fields = Fields(CsvRow(r.out, row));
-        ASSERT_EQ(fields.size(), 22u);
+        ASSERT_EQ(fields.size(), 23u);
         if (c.start.empty()) {
-            EXPECT_EQ(fields[21], "");
+            EXPECT_EQ(fields[22], "");
             continue;
         }
         const UtcMs start = *ParseUtc(c.start, true);
-        EXPECT_EQ(fields[21], UtcText(start + std::llround(std::stod(fields[17]) * 1000))) << row;
+        EXPECT_EQ(fields[22], UtcText(start + std::llround(std::stod(fields[17]) * 1000))) << row;
     }
     if (c.start.empty()) {
         EXPECT_EQ(r.err, "qire-decode: '" + wav +
@@ -1282,7 +1282,7 @@ TEST_F(CliRecording, ArchiveKeepsEachFrameOnce)
         const auto fields = Fields(CsvRow(first.out, static_cast<int>(k) + 1));
         const archive::ArchivedFrame& f = frames[k].Frame;
         EXPECT_EQ(f.Source, "satnogs_99_2026-12-01T10-22-33.wav");
-        EXPECT_EQ(UtcText(*f.Utc), fields[21]);
+        EXPECT_EQ(UtcText(*f.Utc), fields[22]);
         EXPECT_EQ(f.Text, fields[3]);
         EXPECT_EQ(f.State, FrameState::Decoded);
         EXPECT_NEAR(*f.PitchHz, std::stod(fields[18]), 0.051);
@@ -1385,7 +1385,7 @@ TEST(CliPartial, CsvHasTheTenValuesReadAndNoConfidenceForText)
     const RunResult r = RunCli({"--pasted"}, kPartialLine + " HI HI");
     EXPECT_EQ(r.status, ExitOk) << r.err;
     const auto row = Fields(CsvRow(r.out, 1));
-    ASSERT_EQ(row.size(), 22u) << CsvRow(r.out, 1);
+    ASSERT_EQ(row.size(), 23u) << CsvRow(r.out, 1);
     EXPECT_EQ(row[2], "partial");
     EXPECT_EQ(row[3], "QIRE 54 ?3 B1 4F 35 56 80 FE ED 12 9A");
     // Channel c is column 4 + c; 0x54 is 84, 0x9A is 154.
@@ -1411,7 +1411,7 @@ TEST(CliPartial, JsonHasNullWhereAFieldWasNotRead)
     for (const std::string& line : lines) {
         EXPECT_TRUE(JsonChecker::IsValid(line)) << line;
         EXPECT_NE(line.find(R"("status":"partial")"), std::string::npos) << line;
-        EXPECT_TRUE(line.ends_with(R"("snr_db":null,"confidence":null})")) << line;
+        EXPECT_TRUE(line.ends_with(R"("snr_db":null,"confidence":null,"utc":null})")) << line;
     }
     EXPECT_NE(lines[0].find(R"("3.3 Volts [V]":2.0291712,"5 Volts [V]":null,"Battery Voltage [V]":4.2757536,)"),
               std::string::npos)
@@ -1464,12 +1464,13 @@ TEST(CliPartial, FrameFromSignsIsPartialWithItsProbability)
     InitChannelTable(channels);
     CsvWriter writer(channels);
     std::string row;
-    writer.Write(row, FrameRow{"pass.wav", frame.Number, frame.Record, &heard});
+    writer.Write(row, FrameRow{"pass.wav", frame.Number, frame.Record, &heard, std::nullopt});
     const auto fields = Fields(row.substr(0, row.size() - 2));
-    ASSERT_EQ(fields.size(), 22u) << row;
+    ASSERT_EQ(fields.size(), 23u) << row;
     EXPECT_EQ(fields[2], "partial");
     EXPECT_EQ(fields[6], "");
     EXPECT_EQ(fields[21], "0.4500");
+    EXPECT_EQ(fields[22], "");  // no time known
 }
 
 }  // namespace partial

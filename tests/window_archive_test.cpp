@@ -108,7 +108,7 @@ TEST_F(ArchiveWindowTest, ThreeDaysOfRecordingsFillTheHistory)
 
     // The range's CSV is qire-decode's, with the time last.
     const std::string csv = history.RangeCsv();
-    EXPECT_NE(csv.find(",snr_db,utc\r\n"), std::string::npos);
+    EXPECT_NE(csv.find(",snr_db,confidence,utc\r\n"), std::string::npos);
     EXPECT_NE(csv.find("station_2026-12-01T10-22-33.wav,1,ok,QIRE 89 CF A0"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",2026-12-03T18:0"), std::string::npos);
 }

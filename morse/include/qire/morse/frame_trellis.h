@@ -33,6 +33,7 @@ struct FieldsDecode {
     double End = 0.0;                // after the last sign's word gap
     double Signal = 0.0;             // key-down slot energy over noise, on average
     double Slot = 0.0;               // the dot length, corrected on the fields
+    bool Misfit = false;             // a digit's slots hold what its reading does not explain
 };
 
 // `fieldStart` is where the first field's slot 0 starts, `slot` the dot

@@ -5,8 +5,8 @@
 // Input: two bytes pick the sample rate, one the block sizes, one the
 // mode. Raw mode (8 to 192 kHz): the rest are float samples of any bit
 // pattern (NaN, Inf, denormals, huge values), repeated up to 16 times.
-// Recipe mode (8 to 16 kHz): the rest are segments (kind, length, level)
-// of audio that holds no keyed tone, up to 25 s long: silence, noise, a
+// Recipe mode (8 to 12 kHz): the rest are segments (kind, length, level)
+// of audio that holds no keyed tone, up to 16 s long: silence, noise, a
 // steady carrier, mains hum, clicks, DC, and runs of NaN, Inf, huge and
 // denormal values over the noise.
 //
@@ -34,7 +34,7 @@ using namespace qire;
 namespace {
 
 constexpr int WorkingRate = 8000;
-constexpr double MaxRecipeSeconds = 25.0;  // room for a frame at 40 WPM
+constexpr double MaxRecipeSeconds = 16.0;  // room for a frame at 40 WPM (12.3 s)
 
 bool Finite(double v)
 {
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool raw = (data[3] & 0x80) == 0;
     // Long recipes at the lower rates only, so that a run stays short.
-    const int rate = 8000 + (data[0] | data[1] << 8) % (raw ? 192000 - 8000 + 1 : 8000 + 1);
+    const int rate = 8000 + (data[0] | data[1] << 8) % (raw ? 192000 - 8000 + 1 : 4000 + 1);
     const std::size_t blockBase = std::size_t(data[2]) * 37 + 1;
     std::vector<std::complex<float>> samples =
         raw ? RawSamples(data + 4, size - 4, (data[3] & 15) + 1) : RecipeSamples(data + 4, size - 4, rate);

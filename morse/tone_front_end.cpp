@@ -34,6 +34,13 @@ constexpr double MaxStepHz = 1.5;             // per hop: 47 Hz/s
 constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
 constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
+// A band whose weakest hop of the last second holds at least this share of
+// its mean power is a steady line (a carrier, a birdie, mains hum): Morse
+// keying leaves gaps in every second, and noise alone dips far lower (the
+// least of 32 noise powers is about 1/32 of their mean). A steady line is
+// never taken for the beacon, however strong; the same share averaged over
+// LongTermSeconds keeps a line that blinks off once in a while out too.
+constexpr double SteadyShare = 0.25;
 // The decoder takes any samples it is given: a value that is not a number,
 // is beyond this or is denormal counts as 0. Readers set such samples to
 // silence and say so before they come here; this keeps every power sum
@@ -80,15 +87,20 @@ struct BandPeak {
     double Here = 0.0;
 };
 
-BandPeak StrongestBand(const std::vector<double>& power, std::ptrdiff_t at)
+// Steady bands (`steady`) take no part.
+BandPeak StrongestBand(const std::vector<double>& power, const std::vector<char>& steady, std::ptrdiff_t at)
 {
     BandPeak peak;
-    for (std::size_t b = 1; b < power.size(); ++b)
-        if (power[b] > power[peak.Strongest])
+    double strongest = -1.0;
+    for (std::size_t b = 0; b < power.size(); ++b)
+        if (!steady[b] && power[b] > strongest) {
+            strongest = power[b];
             peak.Strongest = b;
+        }
     const auto bands = static_cast<std::ptrdiff_t>(power.size());
     for (std::ptrdiff_t b = std::max<std::ptrdiff_t>(at - 2, 0); b <= std::min<std::ptrdiff_t>(at + 2, bands - 1); ++b)
-        peak.Here = std::max(peak.Here, power[static_cast<std::size_t>(b)]);
+        if (!steady[static_cast<std::size_t>(b)])
+            peak.Here = std::max(peak.Here, power[static_cast<std::size_t>(b)]);
     return peak;
 }
 
@@ -132,6 +144,8 @@ struct ToneFrontEnd::Impl {
     std::vector<float> ring;                    // TrackHops spectra of the band
     std::vector<double> sum;
     std::vector<double> longTerm;
+    std::vector<double> steadyShare;            // LongTermSeconds average of least/mean
+    std::vector<char> steady;                   // bands holding a steady line now
     bool locked = false;
     double pitch = 0.0;
     double drift = 0.0;                         // Hz per hop
@@ -191,6 +205,8 @@ ToneFrontEnd::ToneFrontEnd(const FrontEndSettings& settings) : impl_(std::make_u
     m.ring.assign(m.fftIndex.size() * TrackHops, 0.0f);
     m.sum.assign(m.fftIndex.size(), 0.0);
     m.longTerm.assign(m.fftIndex.size(), 0.0);
+    m.steadyShare.assign(m.fftIndex.size(), 0.0);
+    m.steady.assign(m.fftIndex.size(), 0);
     if (settings.PitchHz) {
         m.pitch = *settings.PitchHz;
         m.locked = true;
@@ -305,14 +321,23 @@ double ToneFrontEnd::TrackPitch()
     Impl& m = *impl_;
     if (m.settings.PitchHz || m.binFreq.empty())
         return m.pitch;
+    MarkSteadyBands();
     const auto bands = static_cast<std::ptrdiff_t>(m.sum.size());
+    // The strongest band in [lo, hi] that is not steady (any band when all are).
     auto peakAround = [&](std::ptrdiff_t lo, std::ptrdiff_t hi) {
         lo = std::max<std::ptrdiff_t>(lo, 0);
         hi = std::min<std::ptrdiff_t>(hi, bands - 1);
-        std::ptrdiff_t best = lo;
+        std::ptrdiff_t best = -1;
         for (std::ptrdiff_t b = lo; b <= hi; ++b)
-            if (m.sum[static_cast<std::size_t>(b)] > m.sum[static_cast<std::size_t>(best)])
+            if (!m.steady[static_cast<std::size_t>(b)] &&
+                (best < 0 || m.sum[static_cast<std::size_t>(b)] > m.sum[static_cast<std::size_t>(best)]))
                 best = b;
+        if (best < 0) {
+            best = lo;
+            for (std::ptrdiff_t b = lo; b <= hi; ++b)
+                if (m.sum[static_cast<std::size_t>(b)] > m.sum[static_cast<std::size_t>(best)])
+                    best = b;
+        }
         double offset = 0.0;
         if (best > 0 && best < bands - 1) {
             const double l = std::log(m.sum[static_cast<std::size_t>(best - 1)] + 1e-30);
@@ -344,11 +369,11 @@ double ToneFrontEnd::TrackPitch()
     m.pitch = predicted + TrackAlpha * error;
 
     // A much stronger tone elsewhere for a while: the station changed.
-    const BandPeak longTerm = StrongestBand(m.longTerm, at);
+    const BandPeak longTerm = StrongestBand(m.longTerm, m.steady, at);
     std::size_t strongest = longTerm.Strongest;
     m.switchCount = m.longTerm[strongest] > SwitchRatio * longTerm.Here ? m.switchCount + 1 : 0;
     // The same over the last second only, for a tone that just appeared.
-    const BandPeak lastSecond = StrongestBand(m.sum, at);
+    const BandPeak lastSecond = StrongestBand(m.sum, m.steady, at);
     m.quickCount = m.sum[lastSecond.Strongest] > QuickSwitchRatio * lastSecond.Here ? m.quickCount + 1 : 0;
     if (m.quickCount >= QuickSwitchHops) {
         strongest = lastSecond.Strongest;
@@ -361,6 +386,27 @@ double ToneFrontEnd::TrackPitch()
         m.switched = true;
     }
     return m.pitch;
+}
+
+// Marks the bands that hold a steady line: their weakest hop of the last
+// second is close to their mean, now or on average over a few seconds.
+void ToneFrontEnd::MarkSteadyBands()
+{
+    Impl& m = *impl_;
+    const std::size_t bands = m.sum.size();
+    const int hops = static_cast<int>(std::min<std::int64_t>(m.hopsAnalysed, TrackHops));
+    if (hops < TrackHops / 2)
+        return;
+    const double alpha = Hop / (LongTermSeconds * m.settings.WorkingRate);
+    for (std::size_t b = 0; b < bands; ++b) {
+        float least = m.ring[b];
+        for (int h = 1; h < hops; ++h)
+            least = std::min(least, m.ring[static_cast<std::size_t>(h) * bands + b]);
+        const double mean = m.sum[b] / hops;
+        const double share = mean > 0.0 ? least / mean : 0.0;
+        m.steadyShare[b] += alpha * (share - m.steadyShare[b]);
+        m.steady[b] = share >= SteadyShare || m.steadyShare[b] >= SteadyShare;
+    }
 }
 
 void ToneFrontEnd::MixHop(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch)

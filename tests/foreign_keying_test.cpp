@@ -48,8 +48,16 @@ struct Keying {
     double jitter = 0.0;     // relative, per element and gap
 };
 
-// Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8 kHz.
-std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed)
+// A steady line in the receiver's passband (a carrier, a birdie, hum).
+struct SteadyLine {
+    double hz;
+    double dbOverBeacon;
+};
+
+// Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
+// kHz, with steady lines beside it.
+std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
+                             const std::vector<SteadyLine>& lines = {})
 {
     constexpr double Rate = 8000.0;
     const double dot = 1.2 / 22.0;
@@ -85,7 +93,9 @@ std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keyin
     for (const auto& [on, seconds] : runs) {
         const auto n = std::size_t(seconds * Rate);
         for (std::size_t i = 0; i < n; ++i, t += 1.0 / Rate) {
-            const double tone = on ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
+            double tone = on ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
+            for (const SteadyLine& line : lines)
+                tone += amplitude * std::pow(10.0, line.dbOverBeacon / 20.0) * std::sin(2.0 * std::numbers::pi * line.hz * t);
             audio.push_back(float(0.05 * (tone + sigma * gauss(random))));
         }
     }
@@ -138,11 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,
                                          Keying{"Farnsworth", 3.0, 1.12}, Keying{"Jitter", 3.0, 1.0, 0.03}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Exact keying from a keyer of another make is read whole.
-TEST(ForeignKeying, ExactKeyingIsReadWhole)
+std::string DecodedText(const std::vector<float>& audio)
 {
-    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
-    const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, 5);
     qire::morse::CwDecoder decoder;
     std::vector<qire::morse::DecodedSign> signs;
     std::vector<std::complex<float>> samples(audio.begin(), audio.end());
@@ -151,8 +158,32 @@ TEST(ForeignKeying, ExactKeyingIsReadWhole)
     std::string text;
     for (const auto& s : signs)
         text += s.Text;
+    return text;
+}
+
+// Exact keying from a keyer of another make is read whole.
+TEST(ForeignKeying, ExactKeyingIsReadWhole)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
+    const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5));
     for (const std::string& frame : sent)
         EXPECT_NE(text.find(frame), std::string::npos) << text;
+}
+
+// A line that is not keyed is never taken for the beacon, however much
+// stronger: a carrier 300 Hz away, mains hum's harmonics.
+TEST(ForeignKeying, SteadyLinesStrongerThanTheBeaconAreNotTakenForIt)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
+    const std::vector<std::vector<SteadyLine>> cases = {
+        {{1000.0, 10.0}},
+        {{250.0, 6.0}, {350.0, 3.0}, {450.0, 6.0}, {550.0, 0.0}, {650.0, -3.0}, {750.0, -6.0}},
+    };
+    for (const auto& lines : cases) {
+        const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, lines));
+        for (const std::string& frame : sent)
+            EXPECT_NE(text.find(frame), std::string::npos) << lines.front().hz << " Hz: " << text;
+    }
 }
 
 }  // namespace

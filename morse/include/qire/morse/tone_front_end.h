@@ -52,6 +52,7 @@ private:
     std::size_t Remix(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch,
                       std::size_t given);
     double TrackPitch();
+    void MarkSteadyBands();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -174,7 +174,8 @@ Options:
                    fet_status (flag name to text, null when not decoded),
                    then start_s, end_s, pitch_hz, wpm, snr_db and utc.
   --format text    the Morse text the frames come from: decoded from a
-                   recording, or a text input as it is.
+                   recording (with the Morse sent between or without
+                   frames), or a text input as it is.
   --pasted         treat the input as pasted text: every "HI HI" and "HIHI"
                    separates frames, also within a line.
   --audio          every FILE is a recording. Without it, a recording (WAV,

@@ -3,10 +3,12 @@
 
 #include "qire/morse/frame_trellis.h"
 #include "qire/morse/free_text.h"
+#include "qire/morse/keying_clock.h"
 #include "qire/morse/morse_alphabet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace qire::morse {
@@ -25,12 +27,35 @@ constexpr int MinFrameSlots = FieldCount * 12;  // eleven "EE" fields
 constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
 constexpr int MinTextBeforeSlots = 8;           // room for a word before a marker
 constexpr double ClockShift = 0.25;             // dots the clock is moved to test a reading
+constexpr double PlainLookSeconds = 20.0;       // keying without a frame is measured over this much audio ...
+constexpr double PlainLookEvery = 1.0;          // ... once a second
 
 // A word of the marker, or its "DE" with the E lost (in a fade, say): the
 // words after a frame that reach it have run on into the next frame.
 bool MarkerWord(std::string_view word)
 {
     return word == "DE" || word == "D" || word == "QX0TLM" || word == "QIRE";
+}
+
+// Text read between or without frames never makes a frame: only the
+// marker search and the field trellis may. Its word "QIRE", which would
+// start one, is written unsure ("????"); it is a frame the marker search
+// missed, on keying it could not follow.
+void HideFrameMarkers(std::vector<TextSign>& signs)
+{
+    std::size_t wordStart = 0;
+    std::string word;
+    for (std::size_t i = 0; i <= signs.size(); ++i) {
+        if (i < signs.size() && signs[i].Letter) {
+            word += signs[i].Letter;
+            continue;
+        }
+        if (word == "QIRE")
+            for (std::size_t w = wordStart; w < i; ++w)
+                signs[w].Confidence = 0.0;
+        word.clear();
+        wordStart = i + 1;
+    }
 }
 }  // namespace
 
@@ -98,6 +123,8 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             search.MaxSlot = 1.2 / settings_.MinWpm * Rate;
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
+        if (!text_)
+            StartPlainText(search, end);
         const double lookAhead = (markerSlots + 2.0) * search.MaxSlot;
         double to = searchFrom_ + ChunkSamples;
         if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
@@ -140,6 +167,23 @@ void CwDecoder::TextBefore(const MarkerFit& fit)
         return;
     const double signal = std::max(fit.Signal, 0.5);
     text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot)};
+}
+
+// Keying where no frame or text is being read, on a clock of its own (a
+// station calling CQ, the beacon's words before its first frame): read as
+// text between frames is, up to the next marker found.
+void CwDecoder::StartPlainText(const MarkerSearch& search, double end)
+{
+    if (end < plainLooked_ + PlainLookEvery * Rate)
+        return;
+    plainLooked_ = end;
+    const double from = std::max({coveredTo_, static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate});
+    const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, search.MinSlot, search.MaxSlot);
+    if (!clock)
+        return;
+    const double signal = std::max(clock->Signal, 0.5);
+    text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot)};
+    text_->Scanned = text_->LastEnd = text_->Start;
 }
 
 double CwDecoder::SnrDb(double signal, double slot)
@@ -432,6 +476,7 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
         if (runsOn)
             signs.resize(take);
     }
+    HideFrameMarkers(signs);
     // A squelch on the decoder's own confidence: text mostly unsure is noise.
     int letters = 0, sure = 0;
     for (const TextSign& s : signs)

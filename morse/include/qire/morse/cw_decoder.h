@@ -19,8 +19,9 @@
 // restricted to hexadecimal signs, and a sign whose confidence is below the
 // bar comes out as "?". The text between frames ("HI HI", "DIGI ON") is
 // decoded over the whole alphabet on the frame's clock and written on its
-// own line, or not at all when it is not sure. Without a marker nothing is
-// written, so noise gives no text.
+// own line, or not at all when it is not sure. Keying without a marker is
+// read the same way on a clock measured from it (`MeasureKeying`), when it
+// is well above the noise: noise gives no text. Text never makes a frame.
 #pragma once
 
 #include "qire/morse/beacon_marker.h"
@@ -86,6 +87,7 @@ private:
               double confidence);
     void DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeWordsOnly = false);
     void TextBefore(const MarkerFit& fit);
+    void StartPlainText(const MarkerSearch& search, double end);
     static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
@@ -108,6 +110,7 @@ private:
     void ScanFields(FieldScan& scan, int slots) const;
     double lastFrameEnd_ = 0.0;
     double coveredTo_ = 0.0;  // audio given out as frames or text up to here
+    double plainLooked_ = 0.0;  // keying without a frame last measured up to here
     // The text after the last frame (or, with no frame before it, the text
     // before the marker just found), decoded once its extent is known (the
     // next marker found, or enough slots searched without one).

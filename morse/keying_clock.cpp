@@ -1,0 +1,127 @@
+// Dot length from run lengths: the length that best explains the key-down
+// runs as dots and dashes.
+#include "qire/morse/keying_clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qire::morse {
+
+namespace {
+constexpr double Window = 4.0;            // baseband samples (8 ms): a 60 WPM dot is 2.5 of them
+constexpr double NoiseQuantile = 0.25;    // key-up at least this share of the time ...
+constexpr double NoiseShare = 0.2877;     // ... where noise energy (exponential) is this share of its mean
+constexpr double KeyedQuantile = 0.9;     // the key-down level: keying is down at least a tenth of the time
+// Keying is measured only this far (9 dB in an 8 ms window, about -4 dB in
+// 2500 Hz) over the noise: weaker keying is read on a frame's clock or not
+// at all. The 90th percentile of noise alone is 2.3 times its mean.
+constexpr double MinWindowSnr = 8.0;
+constexpr int MinRuns = 8;                // key-down runs needed to judge a clock
+constexpr double FitTolerance = 0.35;     // a run within 35 % of a dot or a dash fits
+constexpr double MinFitShare = 0.75;      // ... and this share of them must
+constexpr double StartTolerance = 0.2;    // a start-to-start span within 20 % of its whole dots
+constexpr double GridStep = 1.02;         // dot lengths tried, 2 % apart
+constexpr double WordGapDots = 5.0;       // a gap this long ends a word
+
+struct Run {
+    double Start, Length;
+};
+
+// How far a run is from the nearest of a dot and a dash, on a log scale.
+double Misfit(double length, double dot)
+{
+    return std::min(std::abs(std::log(length / dot)), std::abs(std::log(length / (3.0 * dot))));
+}
+}  // namespace
+
+std::optional<KeyingClock> MeasureKeying(const EnvelopeHistory& history, double from, double to, double minSlot,
+                                         double maxSlot)
+{
+    const auto windows = static_cast<std::size_t>(std::max(0.0, std::floor((to - from) / Window)));
+    if (windows < 64)
+        return std::nullopt;
+    std::vector<double> energy(windows);
+    for (std::size_t i = 0; i < windows; ++i)
+        energy[i] = history.Energy(from + static_cast<double>(i + 1) * Window, Window);
+    std::vector<double> sorted = energy;
+    const auto at = [&](double q) {
+        const auto k = static_cast<std::size_t>(q * static_cast<double>(windows - 1));
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k), sorted.end());
+        return sorted[k];
+    };
+    const double noise = at(NoiseQuantile) / NoiseShare;
+    const double keyed = at(KeyedQuantile);
+    if (!(noise > 0.0) || keyed / noise - 1.0 < MinWindowSnr)
+        return std::nullopt;
+    // Key-down runs above the geometric mean of the two levels.
+    const double threshold = std::sqrt(noise * keyed);
+    std::vector<Run> on, off;
+    std::size_t i = 0;
+    while (i < windows) {
+        const bool down = energy[i] > threshold;
+        std::size_t j = i;
+        while (j < windows && (energy[j] > threshold) == down)
+            ++j;
+        // Runs cut by the stretch's ends have no known length.
+        if (i > 0 && j < windows)
+            (down ? on : off).push_back({from + static_cast<double>(i) * Window, static_cast<double>(j - i) * Window});
+        i = j;
+    }
+    if (on.size() < MinRuns)
+        return std::nullopt;
+    double best = 0.0, bestCost = 0.0;
+    for (double dot = minSlot; dot <= maxSlot; dot *= GridStep) {
+        double cost = 0.0;
+        for (const Run& r : on)
+            cost += std::min(Misfit(r.Length, dot), 1.0);
+        if (best == 0.0 || cost < bestCost) {
+            best = dot;
+            bestCost = cost;
+        }
+    }
+    // Runs that are neither a dot nor a dash (a noise spike, a click) take
+    // no part in what follows.
+    const auto fits = [&](const Run& r) { return Misfit(r.Length, best) <= std::log1p(FitTolerance); };
+    const auto fitting = std::count_if(on.begin(), on.end(), fits);
+    if (static_cast<double>(fitting) < MinFitShare * static_cast<double>(on.size()))
+        return std::nullopt;
+    std::erase_if(on, [&](const Run& r) { return !fits(r); });
+    // Refined on the starts of the key-down runs: from one start to the
+    // next is a whole number of dots (a dot or dash and the gap after it,
+    // 2 to 10), whatever the threshold does to the runs' lengths. Summed
+    // over the whole stretch, the error of where each run starts (a window)
+    // is spread over hundreds of dots.
+    double dot = best;
+    for (int pass = 0; pass < 2; ++pass) {
+        double length = 0.0, units = 0.0;
+        for (std::size_t r = 1; r < on.size(); ++r) {
+            const double span = on[r].Start - on[r - 1].Start;
+            const double u = std::clamp(2.0 * std::round(span / dot / 2.0), 2.0, 10.0);
+            if (std::abs(span / (u * dot) - 1.0) <= StartTolerance) {
+                length += span;
+                units += u;
+            }
+        }
+        if (units < 2.0 * MinRuns)
+            return std::nullopt;
+        dot = length / units;
+    }
+    KeyingClock clock;
+    clock.Slot = dot;
+    clock.Noise = noise * clock.Slot / Window;
+    clock.Signal = (keyed / noise - 1.0) * clock.Slot / Window;
+    // Read from the first word that starts inside the stretch: after its
+    // first word gap, or from its first key-down when it starts quiet.
+    double first = on.front().Start;
+    if (energy.front() > threshold)
+        for (const Run& gap : off)
+            if (gap.Length >= WordGapDots * clock.Slot) {
+                first = gap.Start + gap.Length;
+                break;
+            }
+    clock.Start = std::max(from, first - clock.Slot);
+    return clock;
+}
+
+}  // namespace qire::morse

@@ -1,0 +1,110 @@
+// Keying made by ebook2cw, a Morse generator of another make, with noise
+// of our own added: plain CW without a beacon frame is read as text,
+// beacon frames are read whole, and text read without a frame's own
+// decoding never becomes a frame.
+#include "qire/audio/recording_reader.h"
+#include "qire/decoder/frame_builder.h"
+#include "qire/morse/cw_decoder.h"
+#include "qire/morse/sign_frames.h"
+#include "temp_dir_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ThirdPartyKeying : public qire::test::TempDirTest {
+protected:
+    // `text` keyed by ebook2cw at 8 kHz on 700 Hz (extra options: speed),
+    // with white noise added so that the key-down tone is `snrDb` over the
+    // noise in 2500 Hz.
+    std::vector<std::complex<float>> Keyed(const std::string& text, const std::string& options, double snrDb)
+    {
+        {
+            std::ofstream(dir_ / "in.txt") << text << "\n";
+        }
+        const std::string command = std::string(QIRE_EBOOK2CW) + " -O -s 8000 -f 700 " + options + " -o '" +
+                                    (dir_ / "out").string() + "' '" + (dir_ / "in.txt").string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        qire::audio::RecordingReader reader(8000);
+        EXPECT_EQ(reader.Open((dir_ / "out0000.ogg").string()), qire::audio::ReadError::None);
+        std::vector<std::complex<float>> samples(1 << 14), all;
+        while (const std::size_t n = reader.Read(samples))
+            all.insert(all.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+        // The tone's power: half its peak squared (ebook2cw keys one level).
+        double peak = 0.0;
+        for (const auto& s : all)
+            peak = std::max(peak, double(std::abs(s.real())));
+        EXPECT_GT(peak, 0.0);
+        const double sigma = std::sqrt(0.5 * peak * peak / std::pow(10.0, snrDb / 10.0) * 4000.0 / 2500.0);
+        std::mt19937 random(7);
+        std::normal_distribution<double> gauss(0.0, sigma);
+        for (auto& s : all)
+            s = {float(s.real() + gauss(random)), 0.0f};
+        return all;
+    }
+
+    struct Decoded {
+        std::string Text;
+        std::vector<qire::Frame> Frames;
+    };
+
+    static Decoded Decode(const std::vector<std::complex<float>>& samples)
+    {
+        qire::morse::CwDecoder decoder;
+        std::vector<qire::morse::DecodedSign> signs;
+        decoder.Process(samples, signs);
+        decoder.Finish(signs);
+        Decoded out;
+        qire::morse::SignFrames frames(
+            [&](const qire::Frame& frame, const qire::HeardAt&) { out.Frames.push_back(frame); });
+        for (const auto& s : signs) {
+            out.Text += s.Text;
+            frames.Feed(s);
+        }
+        frames.Finish();
+        return out;
+    }
+};
+
+TEST_F(ThirdPartyKeying, PlainCwWithoutAFrameIsReadAsText)
+{
+    const std::string call = "CQ CQ CQ DE DL1ABC DL1ABC PSE K";
+    const Decoded d = Decode(Keyed(call, "-w 20", 10.0));
+    EXPECT_EQ(d.Text, call + "\n");
+    EXPECT_TRUE(d.Frames.empty());
+}
+
+TEST_F(ThirdPartyKeying, BeaconFramesAreReadWhole)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
+                                           "QIRE 0F 1E 2D 3C 4B 5A 69 78 87 96 A5"};
+    std::string text = "VVV DE QX0TLM";
+    for (const std::string& frame : sent)
+        text += " DE QX0TLM " + frame + " HI HI";
+    const Decoded d = Decode(Keyed(text, "-w 22", 0.0));
+    ASSERT_EQ(d.Frames.size(), sent.size()) << d.Text;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_TRUE(d.Frames[i].Record.Decoded()) << d.Text;
+        EXPECT_EQ(d.Frames[i].Record.Text, sent[i]);
+    }
+}
+
+// Fields keyed after a bare "QIRE" (no call before it, so no marker to
+// find) are read as text, and that text holds no frame.
+TEST_F(ThirdPartyKeying, TextReadWithoutAMarkerMakesNoFrame)
+{
+    const Decoded d = Decode(Keyed("QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70 HI HI", "-w 20", 10.0));
+    EXPECT_NE(d.Text.find("???? 51 A7 7C C2 41 B1 4A EC C3 0D 70"), std::string::npos) << d.Text;
+    EXPECT_TRUE(d.Frames.empty()) << d.Text;
+}
+
+}  // namespace

@@ -6,13 +6,13 @@
 #include "qire/cli/options.h"
 #include "qire/cli/recording_progress.h"
 #include "qire/decoder/frame_builder.h"
-#include "qire/morse/cw_decoder.h"
-#include "qire/morse/sign_frames.h"
 #include "qire/decoder/text_transcoder.h"
 #include "qire/decoder/utc_time.h"
 #include "qire/files/file_result.h"
 #include "qire/files/quoted_name.h"
 #include "qire/output/frame_writer.h"
+#include "qire/reception/receiver.h"
+#include "qire/reception/sample_problems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,54 +235,44 @@ private:
             ReportInputProblem(name, RecordingErrorText(opened));
             return;
         }
-        morse::DecoderSettings settings;
+        const std::optional<UtcMs> start = RecordingStart(name, reader.Info());
+        reception::ReceiverSettings settings;
         settings.IQ = options_.IQ;
         settings.PitchHz = options_.PitchHz;
         settings.Wpm = options_.Wpm;
-        morse::CwDecoder decoder(settings);
-        const std::optional<UtcMs> start = RecordingStart(name, reader.Info());
-        morse::SignFrames frames([this, start](const Frame& frame, const HeardAt& heard) {
-            std::optional<UtcMs> utc;
-            if (start)
-                utc = *start + std::llround(heard.EndSeconds * 1000.0);
-            WriteFrame(frame, &heard, utc);
-        });
-        auto deliver = [&](std::vector<morse::DecodedSign>& signs) {
-            for (const morse::DecodedSign& sign : signs) {
+        reception::Receiver receiver(
+            settings,
+            [this, start](const Frame& frame, const HeardAt& heard) {
+                WriteFrame(frame, &heard, reception::HeardUtc(start, heard));
+            },
+            [this](std::string_view text) {
                 if (options_.Format == OutputFormat::Text)
-                    AppendOutput(sign.Text);
-                frames.Feed(sign);
-            }
-            signs.clear();
-        };
+                    AppendOutput(text);
+            });
 
         const audio::RecordingInfo& info = reader.Info();
         RecordingProgress progress(streams_.Error, settings_.ShowProgress, name,
                                    info.Frames > 0 ? double(info.Frames) / info.SampleRate : 0.0);
         std::vector<std::complex<float>> block(4096);
-        std::vector<morse::DecodedSign> signs;
         while (const std::size_t n = reader.Read(block)) {
-            decoder.Process(std::span(block.data(), n), signs);
-            deliver(signs);
+            receiver.Process(std::span(block.data(), n));
             if (outputFailed_)
                 return;
             progress.Update(reader.SecondsRead());
         }
-        decoder.Finish(signs);
-        deliver(signs);
-        frames.Finish();
+        receiver.Finish();
         progress.Done();
 
-        const audio::SampleReport& held = reader.Report();
-        if (const std::string replaced = audio::ReplacedSamplesText(held); !replaced.empty())
-            ReportInputProblem(name, replaced);
-        if (reader.Error() != audio::ReadError::None)
+        // The reader guarded the samples at the recording's own rate: its
+        // report is the recording's.
+        const bool failed = reader.Error() != audio::ReadError::None;
+        const reception::SampleProblemTexts problems = reception::SampleProblems(reader.Report(), failed);
+        if (!problems.Replaced.empty())
+            ReportInputProblem(name, problems.Replaced);
+        if (failed)
             ReportInputProblem(name, RecordingErrorText(reader.Error()));
-        else if (held.Silent())
-            ReportInputProblem(name, "the recording is silent");
-        else if (held.Clipped * 100 > held.Values)
-            ReportInputProblem(name, std::to_string(held.Clipped * 100 / held.Values) +
-                                    " % of the recording is clipped; what could be decoded was");
+        if (!problems.Level.empty())
+            ReportInputProblem(name, problems.Level);
     }
 
     // When the recording started: its metadata, else its name, else --start.

@@ -15,6 +15,7 @@
 // comes out whole, since nothing was keyed.
 #include "qire/audio/sample_guard.h"
 #include "qire/audio/stream_resampler.h"
+#include "qire/audio/working_rate.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/sign_frames.h"
 
@@ -33,7 +34,6 @@ using namespace qire;
 
 namespace {
 
-constexpr int WorkingRate = 8000;
 constexpr double MaxRecipeSeconds = 16.0;  // room for a frame at 40 WPM (12.3 s)
 
 bool Finite(double v)
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raw ? RawSamples(data + 4, size - 4, (data[3] & 15) + 1) : RecipeSamples(data + 4, size - 4, rate);
 
     audio::SampleGuard guard(rate, 1);
-    audio::StreamResampler resampler(rate, WorkingRate);
+    audio::StreamResampler resampler(rate, audio::WorkingRate);
     morse::CwDecoder decoder;
     bool whole = false;
     morse::SignFrames frames([&](const Frame& frame, const HeardAt& heard) {

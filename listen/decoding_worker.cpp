@@ -1,14 +1,10 @@
 #include "qire/listen/decoding_worker.h"
 
-#include "qire/audio/sample_guard.h"
-#include "qire/audio/stream_resampler.h"
 #include "qire/listen/band_power.h"
-#include "qire/morse/cw_decoder.h"
-#include "qire/morse/sign_frames.h"
+#include "qire/reception/receiver.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <memory>
 
 namespace qire::listen {
 namespace {
@@ -33,54 +29,38 @@ void DecodingWorker::PinPitch(std::optional<double> hz)
 void DecodingWorker::Run()
 {
     using Clock = std::chrono::steady_clock;
-    auto makeDecoder = [this](std::optional<double> pitch) {
-        morse::DecoderSettings settings;
-        settings.WorkingRate = WorkingRate;
-        settings.IQ = iq_;
-        settings.PitchHz = pitch;
-        return std::make_unique<morse::CwDecoder>(settings);
-    };
-    std::optional<double> pitch;
+    reception::ReceiverSettings settings;
+    settings.InputRate = sourceRate_;
+    settings.IQ = iq_;
     {
         const std::lock_guard lock(pinMutex_);
-        pitch = pitch_;
+        settings.PitchHz = pitch_;
         pitchChanged_ = false;
     }
-    std::unique_ptr<morse::CwDecoder> decoder = makeDecoder(pitch);
-    // I/Q comes from recordings, which are read at the working rate already.
-    audio::StreamResampler resampler(iq_ ? WorkingRate : sourceRate_, WorkingRate);
-    BandPower spectrum(WorkingRate);
-    // Before the resampler: a sample that is not a number would spoil its
-    // filter and the decoder for the rest of the session.
-    audio::SampleGuard guard(sourceRate_, iq_ ? 2 : 1);
+    BandPower spectrum(audio::WorkingRate);
+    DecodeUpdate update;
+    Clock::time_point lastSent = Clock::now();
     std::uint64_t replaced = 0;
 
-    std::vector<std::complex<float>> in;
-    std::vector<std::complex<float>> work;
-    std::vector<morse::DecodedSign> signs;
-    DecodeUpdate update;
-    std::uint64_t taken = 0;    // working-rate samples decoded
-    Clock::time_point lastSent = Clock::now();
+    // The text goes on to the paste box as it comes; the frames, with
+    // where they were heard, to the window's owner and the archive.
+    reception::Receiver receiver(
+        settings,
+        [&update](const Frame& frame, const HeardAt& heard) {
+            update.Frames.push_back(HeardFrame{frame.Number, frame.Record, heard});
+        },
+        [&update](std::string_view text) {
+            update.Text += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        });
 
-    // The frames as the signs make them, with where they were heard, for
-    // whoever keeps them (the archive); the text goes on as it comes.
-    morse::SignFrames frames([&update](const Frame& frame, const HeardAt& heard) {
-        update.Frames.push_back(HeardFrame{frame.Record, heard});
-    });
-    auto collect = [&] {
-        for (const morse::DecodedSign& sign : signs) {
-            update.Text += QString::fromStdString(sign.Text);
-            frames.Feed(sign);
-        }
-        signs.clear();
-    };
     auto send = [&] {
-        const morse::DecoderStatus& status = decoder->Status();
-        update.Seconds = double(taken) / WorkingRate;
+        const morse::DecoderStatus& status = receiver.Status();
+        update.Seconds = receiver.Seconds();
         update.PitchHz = status.PitchHz;
-        update.PitchPinned = pitch.has_value();
+        update.PitchPinned = receiver.PinnedPitch().has_value();
         update.Wpm = status.Wpm;
         update.SnrDb = status.SnrDb;
+        update.LevelDb = receiver.LevelDb();
         update.BufferedSeconds = double(buffer_.Held()) / sourceRate_;
         update.DroppedSeconds = double(buffer_.Dropped()) / sourceRate_;
         emit Updated(update);
@@ -90,37 +70,25 @@ void DecodingWorker::Run()
         lastSent = Clock::now();
     };
 
+    std::vector<std::complex<float>> in;
     const std::size_t most = std::size_t(std::max(256, sourceRate_ / 4));
     while (buffer_.Pop(in, most) > 0) {
-        guard.Clean(in);
-        const audio::SampleReport& held = guard.Report();
-        if (held.NotNumbers.Count + held.OutOfRange.Count != replaced) {
-            replaced = held.NotNumbers.Count + held.OutOfRange.Count;
-            update.ReplacedSamples = QString::fromStdString(audio::ReplacedSamplesText(held));
-        }
-        double power = 0.0;
-        for (const std::complex<float>& s : in)
-            power += double(std::norm(s));
-        update.LevelDb = 10.0 * std::log10(std::max(power / double(in.size()), 1e-12));
-
         {
             const std::lock_guard lock(pinMutex_);
             if (pitchChanged_) {
                 pitchChanged_ = false;
                 // A click is a few hertz off the tone it meant.
-                pitch = pitch_ ? std::optional<double>(spectrum.PeakNear(*pitch_, 40.0)) : std::nullopt;
-                decoder->Finish(signs);
-                collect();
-                decoder = makeDecoder(pitch);
+                receiver.Restart(pitch_ ? std::optional<double>(spectrum.PeakNear(*pitch_, 40.0)) : std::nullopt);
             }
         }
-        resampler.Process(in, work);
+        receiver.Process(in);
         in.clear();
-        decoder->Process(work, signs);
-        collect();
-        spectrum.Process(work, decoder->Status().PitchHz, update.Columns);
-        taken += work.size();
-        work.clear();
+        const audio::SampleReport& held = receiver.Report();
+        if (held.NotNumbers.Count + held.OutOfRange.Count != replaced) {
+            replaced = held.NotNumbers.Count + held.OutOfRange.Count;
+            update.ReplacedSamples = QString::fromStdString(audio::ReplacedSamplesText(held));
+        }
+        spectrum.Process(receiver.WorkingBlock(), receiver.Status().PitchHz, update.Columns);
         // Sent with new text, now and then, and whenever the decoder has
         // caught up with the audio (the window then shows all there is).
         if (!update.Text.isEmpty() || !update.Frames.empty() || Clock::now() - lastSent >= UpdateEvery ||
@@ -128,9 +96,7 @@ void DecodingWorker::Run()
             send();
     }
     // Whatever was heard is decoded, also after a cancel: it keeps what was decoded so far.
-    decoder->Finish(signs);
-    collect();
-    frames.Finish();
+    receiver.Finish();
     send();
     emit Finished();
 }

@@ -34,8 +34,12 @@ qire_layer_fence(morse_without_qt qire_morse QObject)
 qire_layer_fence(morse_without_audio qire_morse qire/audio/recording_reader.h)
 qire_layer_fence(audio_without_qt qire_audio QObject)
 qire_layer_fence(audio_without_morse qire_audio qire/morse/cw_decoder.h)
+qire_layer_fence(reception_without_qt qire_reception QObject)
+qire_layer_fence(reception_without_output qire_reception qire/output/frame_writer.h)
+qire_layer_fence(reception_without_cli qire_reception qire/cli/decode_run.h)
 if(QIRE_GUI)
   qire_layer_fence(listen_without_widgets qire_listen QWidget)
+  qire_layer_fence(reception_without_listen qire_reception qire/listen/decoding_worker.h)
 endif()
 
 # The synthesiser (test and benchmark audio) is in no program that users run.

@@ -1,11 +1,14 @@
-// File > Export CSV against qire-decode's CSV of the same log, byte for
-// byte, and the chart saved as PNG and SVG and copied, whole or not at all.
+// File > Export CSV against qire-decode's CSV of the same log or recording,
+// byte for byte, and the chart saved as PNG and SVG and copied, whole or
+// not at all.
 #include "window_fixture.h"
 
 #include "qire/window/chart_export.h"
 #include "qire/window/chart_channels.h"
 #include "qire/window/channel_plot.h"
 #include "qire/window/csv_export.h"
+#include "qire/window/frames_model.h"
+#include "qire/window/listening.h"
 #include "qire/window/log_opening.h"
 
 #include <QAction>
@@ -13,8 +16,10 @@
 #include <QChart>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
 
@@ -58,6 +63,37 @@ TEST_F(ExportTest, ExportedCsvIsQireDecodesCsvOfTheSameLog)
     EXPECT_EQ(ReadFile(csv), expected);
     EXPECT_TRUE(expected.contains(",4.1791264,")) << expected.toStdString();  // without noise
     EXPECT_EQ(StatusLine(), QStringLiteral("6 frames written to %1").arg(QDir::toNativeSeparators(csv)));
+}
+
+// A bundled recording decoded in the window and exported: the very CSV that
+// qire-decode writes for it, with where each frame was heard (start, end,
+// pitch, speed, SNR, confidence), named after the recording. Copied under a
+// name with its start time, the UTC column is filled the same way too.
+TEST_F(ExportTest, ExportedCsvOfARecordingIsQireDecodesCsvOfIt)
+{
+    const QString sample = QStringLiteral(QIRE_SAMPLES_DIR "/pass-2026-12-01.ogg");
+    const QString timed = QDir(WorkDir()).filePath(QStringLiteral("pass_2026-12-01T10-22-33.ogg"));
+    ASSERT_TRUE(QFile::copy(sample, timed));
+    for (const QString& recording : {sample, timed}) {
+        SCOPED_TRACE(recording.toStdString());
+        QSignalSpy ended(&window->Listener(), &Listening::Ended);
+        window->Logs().Open(recording);
+        ASSERT_TRUE(ended.wait(120000));
+        ASSERT_GE(state.FrameCount, 3);
+
+        const QString csv = QDir(WorkDir()).filePath(QStringLiteral("recording.csv"));
+        ASSERT_TRUE(window->Csv().Export(csv));
+        const QByteArray expected = DecoderCsv(recording);
+        EXPECT_EQ(ReadFile(csv), expected);
+        // Not a row without where it was heard: every frame row has its pitch.
+        const QList<QByteArray> rows = expected.split('\n');
+        ASSERT_GE(rows.size(), 5);
+        EXPECT_TRUE(rows[1].startsWith(QFile::encodeName(recording) + ",1,")) << rows[1].toStdString();
+        EXPECT_FALSE(rows[1].contains(",,,,,,")) << rows[1].toStdString();
+        EXPECT_EQ(rows[1].contains(",2026-12-01T10:2"), recording == timed) << rows[1].toStdString();
+        EXPECT_EQ(window->Csv().SuggestedName(),
+                  QFileInfo(recording).dir().filePath(QFileInfo(recording).completeBaseName() + ".csv"));
+    }
 }
 
 TEST_F(ExportTest, TheMenuProposesTheLogsNameAndWritesWhereTheUserSays)

@@ -10,6 +10,8 @@
 #include "qire/morse/morse_alphabet.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/window/frames_model.h"
+#include "qire/window/frames_table.h"
 #include "qire/window/listening.h"
 #include "qire/window/listen_strip.h"
 #include "qire/window/log_opening.h"
@@ -19,9 +21,11 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -322,6 +326,28 @@ TEST_F(ListenTest, FallingBehindIsSaid)
 // Samples that are not numbers, live or in a recording, are read as
 // silence: the frames around them decode, and the status line says how
 // many there were and where.
+// `audio` as a WAV file of 32-bit float samples at the test's rate, which
+// keeps every value as it is (NaN, infinity, beyond full scale).
+QByteArray FloatWav(const std::vector<float>& audio)
+{
+    QByteArray wav;
+    const auto le = [&wav](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto bytes = std::uint32_t(audio.size() * sizeof(float));
+    wav.append("RIFF");
+    le(36 + bytes, 4);
+    wav.append("WAVEfmt ");
+    for (const auto& [v, n] : {std::pair{16u, 4}, {3u, 2}, {1u, 2}, {std::uint32_t(Rate), 4}, {Rate * 4u, 4}, {4u, 2},
+                               {32u, 2}})
+        le(v, n);
+    wav.append("data");
+    le(bytes, 4);
+    wav.append(reinterpret_cast<const char*>(audio.data()), qsizetype(bytes));
+    return wav;
+}
+
 QString NotNumbersAt(std::size_t first, std::size_t second)
 {
     return QStringLiteral("6 samples were not numbers and were set to silence: 5 at %1 s and 1 at %2 s")
@@ -350,28 +376,143 @@ TEST_F(ListenTest, SamplesNotNumbersAreSilenceAndSaid)
     EXPECT_TRUE(StatusLine().contains(said)) << StatusLine().toStdString();
 
     // The same audio as a float recording, opened.
-    QByteArray wav;
-    const auto le = [&wav](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    const auto bytes = std::uint32_t(audio.size() * sizeof(float));
-    wav.append("RIFF");
-    le(36 + bytes, 4);
-    wav.append("WAVEfmt ");
-    for (const auto& [v, n] : {std::pair{16u, 4}, {3u, 2}, {1u, 2}, {std::uint32_t(Rate), 4}, {Rate * 4u, 4}, {4u, 2},
-                               {32u, 2}})
-        le(v, n);
-    wav.append("data");
-    le(bytes, 4);
-    wav.append(reinterpret_cast<const char*>(audio.data()), qsizetype(bytes));
     const QString path = WorkDir() + QStringLiteral("/damaged.wav");
-    WriteFile(path, wav);
+    WriteFile(path, FloatWav(audio));
     ended.clear();
     window->Logs().Open(path);
     WaitEnded(ended);
     EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{3, 4}));
     EXPECT_TRUE(StatusLine().contains(said)) << StatusLine().toStdString();
+}
+
+// A clipped or silent recording is said on the status line in the very
+// words qire-decode says it in, after what was decoded.
+struct LevelCase {
+    const char* name;
+    double gain;  // of the beacon audio, then held within full scale
+    const char* said;
+};
+
+class RecordingLevelTest : public ListenTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(RecordingLevelTest, SaidAsTheCommandLineSaysIt)
+{
+    std::vector<float> audio = Beacon(Frames(3, 1), 700, 10);
+    for (float& sample : audio)
+        sample = std::clamp(float(sample * GetParam().gain), -1.0f, 1.0f);
+    const QString path = WorkDir() + QStringLiteral("/level.wav");
+    WriteFile(path, FloatWav(audio));
+
+    QProcess decoder;
+    decoder.start(QStringLiteral(QIRE_DECODE), {path});
+    ASSERT_TRUE(decoder.waitForFinished(60000));
+    const QString prefix = QStringLiteral("qire-decode: '%1': ").arg(path);
+    const QStringList lines = QString::fromUtf8(decoder.readAllStandardError()).split(QLatin1Char('\n'));
+    QString cli;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix) && line.contains(QLatin1String(GetParam().said)))
+            cli = line.mid(prefix.size());
+    ASSERT_FALSE(cli.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    window->Logs().Open(path);
+    WaitEnded(ended);
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("Decoded "))) << StatusLine().toStdString();
+    EXPECT_TRUE(StatusLine().endsWith(QStringLiteral("; ") + cli)) << StatusLine().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RecordingLevelTest,
+                         ::testing::Values(LevelCase{"Clipped", 40.0, "% of the recording is clipped"},
+                                           LevelCase{"Silent", 0.0, "the recording is silent"}),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+// Frames from audio reach the window with where they were heard: the
+// frames table shows their time, pitch, speed and SNR (columns a pasted
+// text does not have).
+TEST_F(ListenTest, FramesTableShowsWhereEachFrameWasHeard)
+{
+    const std::vector<float> audio = Beacon(Frames(1, 2), 700, 10);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(false, Seconds(audio.size()));
+    PushRange(source, audio, 0, audio.size());
+    source.End();
+    WaitEnded(ended);
+    ASSERT_EQ(DecodedStatusBytes(), (std::vector<int>{1, 2}));
+
+    FramesTable& table = window->Frames();
+    const FramesModel& model = table.Model();
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return model.index(row, column).data(role);
+    };
+    for (int column : {int(FramesModel::TimeColumn), int(FramesModel::PitchColumn), int(FramesModel::WpmColumn),
+                       int(FramesModel::SnrColumn)})
+        EXPECT_FALSE(table.View().isColumnHidden(column)) << column;
+    EXPECT_EQ(model.headerData(FramesModel::TimeColumn, Qt::Horizontal).toString(), "Time");
+    for (int row = 0; row < 2; ++row) {
+        const FrameOrigin* origin = window->Owner().Origin(row + 1);
+        ASSERT_NE(origin, nullptr);
+        // No start time for pushed audio: seconds into it.
+        EXPECT_EQ(cell(row, FramesModel::TimeColumn).toString(),
+                  QStringLiteral("%1 s").arg(origin->Heard.StartSeconds, 0, 'f', 1));
+        EXPECT_NEAR(cell(row, FramesModel::PitchColumn, FramesModel::SortRole).toDouble(), 700.0, 10.0);
+        EXPECT_NEAR(cell(row, FramesModel::WpmColumn, FramesModel::SortRole).toDouble(), 22.0, 1.5);
+        EXPECT_GT(cell(row, FramesModel::SnrColumn, FramesModel::SortRole).toDouble(), 3.0);
+    }
+    EXPECT_LT(cell(0, FramesModel::TimeColumn, FramesModel::SortRole).toDouble(),
+              cell(1, FramesModel::TimeColumn, FramesModel::SortRole).toDouble());
+
+    // A frame mended by hand is the user's text: it was not heard so.
+    PasteBox().SetCursor(0, 0);
+    const std::size_t line = PasteBox().Content().find("QIRE");
+    PasteBox().ReplaceRange(line, line + 4, QStringLiteral("QIRE 00"));
+    EXPECT_EQ(window->Owner().Origin(1), nullptr);
+    EXPECT_FALSE(cell(0, FramesModel::TimeColumn).isValid());
+    EXPECT_NE(window->Owner().Origin(2), nullptr);
+
+    // Pasted text (other frames) has no such columns.
+    EmptyPasteBox();
+    Paste(QString::fromStdString(Frames(5, 2)));
+    ASSERT_EQ(state.FrameCount, 2);
+    EXPECT_TRUE(table.View().isColumnHidden(FramesModel::TimeColumn));
+    EXPECT_TRUE(table.View().isColumnHidden(FramesModel::PitchColumn));
+}
+
+// Text the decoder appends is no step of the undo history: undo takes back
+// the user's own edits, never the decoded frames.
+TEST_F(ListenTest, UndoNeverTakesDecodedFramesAway)
+{
+    const std::vector<float> audio = Beacon(Frames(1, 2), 700, 10);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    listen::PushSource& source = StartSource(false, Seconds(audio.size()));
+    // The first frame, then the user types in the box while the rest comes.
+    const std::size_t half = audio.size() / 2;
+    PushRange(source, audio, 0, half);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DecodedStatusBytes().size() >= 1; }, LongWait));
+    EXPECT_FALSE(PasteBox().IsUndoAvailable());
+    PasteBox().setFocus();
+    PasteBox().SetCursor(0, 0);
+    QTest::keyClicks(&PasteBox(), QStringLiteral("VVV"));
+    QTest::keyClick(&PasteBox(), Qt::Key_Return);
+    PushRange(source, audio, half, audio.size());
+
+    source.End();
+    WaitEnded(ended);
+    ASSERT_EQ(DecodedStatusBytes(), (std::vector<int>{1, 2}));
+    const QString decoded = PasteBox().toPlainText();
+    ASSERT_TRUE(decoded.startsWith(QStringLiteral("VVV\n"))) << decoded.toStdString();
+
+    // Ctrl+Z takes back the typing only (one step, or one per key when the
+    // decoder's text came between the keys); then there is nothing more to
+    // undo, and more Ctrl+Z change nothing.
+    for (int press = 0; press < 6; ++press)
+        QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PasteBox().toPlainText(), decoded.mid(4));
+    EXPECT_FALSE(PasteBox().IsUndoAvailable());
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{1, 2}));
+    // Redo puts the typing back where it was.
+    while (PasteBox().IsRedoAvailable())
+        PasteBox().redo();
+    EXPECT_EQ(PasteBox().toPlainText(), decoded);
 }
 
 // Live listening follows new frames while the user is on the last one, and

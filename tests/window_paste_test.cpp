@@ -90,6 +90,46 @@ TEST_F(PasteTest, OneUndoTakesBackAPasteAndItsLineBreaks)
     EXPECT_EQ(state.FrameCount, frames);
 }
 
+// Decoded text appended after the user's edit stays when the edit is
+// undone. A separator made of the user's "HI" and the decoder's " HI"
+// changes the user's text: the history then no longer fits it and is
+// dropped, rather than an undo taking back the wrong bytes.
+struct DecodedAfterEdit {
+    const char* name;
+    const char* typed;    // the user's edit, in an empty box
+    const char* decoded;  // then appended by the decoder, piece by piece
+    bool undoLeft;        // the user's edit can still be undone
+};
+
+class DecodedAfterEditTest : public PasteTest, public ::testing::WithParamInterface<DecodedAfterEdit> {};
+
+TEST_P(DecodedAfterEditTest, UndoTakesBackTheEditOnly)
+{
+    const DecodedAfterEdit& c = GetParam();
+    QTest::keyClicks(&PasteBox(), QString::fromUtf8(c.typed));
+    for (const QString& piece : QString::fromUtf8(c.decoded).split(QLatin1Char('|')))
+        PasteBox().AppendDecoded(piece);
+    ASSERT_EQ(state.FrameCount, 1);
+    ASSERT_TRUE(state.FrameStore(1).Decoded());
+    const QString all = PasteBox().toPlainText();
+    ASSERT_FALSE(all.contains(QStringLiteral("HI HI"))) << all.toStdString();
+    EXPECT_EQ(PasteBox().IsUndoAvailable(), c.undoLeft);
+
+    QTest::keyClick(&PasteBox(), Qt::Key_Z, Qt::ControlModifier);
+    const QString typed = QString::fromUtf8(c.typed);
+    EXPECT_EQ(PasteBox().toPlainText(), c.undoLeft ? all.mid(typed.size()) : all);
+    EXPECT_EQ(state.FrameCount, 1);
+    EXPECT_TRUE(state.FrameStore(1).Decoded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DecodedAfterEditTest,
+    ::testing::Values(
+        DecodedAfterEdit{"EditOnALineBefore", "VVV", "\nDE QX0TLM QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 HI| HI|\n", true},
+        DecodedAfterEdit{"SeparatorAcrossTheEdit", "DE QX0TLM QIRE 00 8A D0 91 86 7F 95 5C 48 12 E0 HI", " HI|\n",
+                         false}),
+    [](const ::testing::TestParamInfo<DecodedAfterEdit>& info) { return std::string(info.param.name); });
+
 // The undo history is bounded in steps and in the text it holds: undo
 // cannot go back to the first of many pastes.
 TEST_F(PasteTest, UndoHistoryIsBounded)

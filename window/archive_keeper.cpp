@@ -100,7 +100,8 @@ void ArchiveKeeper::Keep(archive::ArchivedFrame& frame, int& added)
 void ArchiveKeeper::KeepLog()
 {
     const TelemetryState& state = owner_.State();
-    if (!archive_ || state.LogPath.empty() || state.LogPath == "temp.txt")
+    // A log's frames only: the paste box's (typed, or heard and kept as they came) are not a log.
+    if (!archive_ || owner_.PastedOnDisplay() || state.LogPath.empty() || state.LogPath == "temp.txt")
         return;
     int added = 0;
     const std::string source = SourceName(QFile::decodeName(QByteArray::fromStdString(state.LogPath)));

@@ -37,8 +37,17 @@ void CsvExport::ExportFromMenu()
 FileResult CsvExport::Export(const QString& path)
 {
     // The file column says where the frames came from, as qire-decode
-    // would for the same log: the log's name as it was opened.
-    const std::string csv = CsvText(owner_.State().ChannelTable, owner_.State().LogPath, owner_.Load().Frames());
+    // would for the same log or recording: its name as it was opened. A
+    // frame heard in a recording has where and when it was heard.
+    const std::string& file = owner_.State().LogPath;
+    CsvWriter writer(owner_.State().ChannelTable);
+    std::string csv;
+    writer.Begin(csv);
+    for (const Frame& frame : owner_.Load().Frames()) {
+        const FrameOrigin* origin = owner_.Origin(frame.Number);
+        writer.Write(csv, FrameRow{file, frame.Number, frame.Record, origin ? &origin->Heard : nullptr,
+                                   origin ? origin->Utc : std::nullopt});
+    }
     const FileResult written = WriteFileAtomically(QFile::encodeName(path).toStdString(), csv);
     if (!written) {
         const QString reason = FileMessage(written);

@@ -1,5 +1,6 @@
 #include "qire/window/frames_model.h"
 
+#include "qire/decoder/utc_time.h"
 #include "qire/decoder/value_text.h"
 #include "qire/window/telemetry_owner.h"
 
@@ -45,12 +46,22 @@ FramesModel::FramesModel(const TelemetryOwner& owner, QObject* parent) : QAbstra
     connect(&owner_, &TelemetryOwner::LoadChanged, this, &FramesModel::FollowLoad);
     connect(&owner_, &TelemetryOwner::ChannelsReset, this,
             [this] { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); });
+    // Where frames were heard may come after their text (the last frame).
+    connect(&owner_, &TelemetryOwner::OriginsChanged, this, [this] {
+        if (frames_ > 0)
+            emit dataChanged(index(0, 0), index(frames_ - 1, ColumnCount - 1));
+    });
     FollowLoad();
 }
 
 int FramesModel::ChannelOf(int column)
 {
-    return column >= FirstChannelColumn && column < TextColumn ? column - FirstChannelColumn : -1;
+    return column >= FirstChannelColumn && column < PitchColumn ? column - FirstChannelColumn : -1;
+}
+
+bool FramesModel::IsHeardColumn(int column)
+{
+    return column == TimeColumn || column == PitchColumn || column == WpmColumn || column == SnrColumn;
 }
 
 void FramesModel::FollowLoad()
@@ -121,7 +132,8 @@ QVariant FramesModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     if (role == Qt::TextAlignmentRole) {
-        const bool number = ChannelOf(index.column()) >= 0 || index.column() == FrameColumn;
+        const bool number = ChannelOf(index.column()) >= 0 || index.column() == FrameColumn ||
+                            (IsHeardColumn(index.column()) && index.column() != TimeColumn);
         return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight | Qt::AlignVCenter
                                                         : Qt::AlignLeft | Qt::AlignVCenter));
     }
@@ -135,6 +147,8 @@ QVariant FramesModel::FrameData(int row, int column, int role) const
     const std::int64_t n = row + 1;
     const FrameRecord& record = owner_.State().FrameStore(n);
     const int channel = ChannelOf(column);
+    if (IsHeardColumn(column) && role != FrameNumberRole && role != Qt::ForegroundRole && role != Qt::FontRole)
+        return HeardData(n, column, role);
     switch (role) {
     case FrameNumberRole:
         return QVariant::fromValue<qlonglong>(n);
@@ -184,6 +198,41 @@ QVariant FramesModel::FrameData(int row, int column, int role) const
     }
 }
 
+QVariant FramesModel::HeardData(std::int64_t n, int column, int role) const
+{
+    const FrameOrigin* origin = owner_.Origin(n);
+    if (origin == nullptr)
+        return {};
+    const HeardAt& heard = origin->Heard;
+    const QLocale locale;
+    if (column == TimeColumn) {
+        // UTC where the recording's start is known (as the CSV has it),
+        // else the seconds into the recording.
+        if (role == SortRole)
+            return heard.EndSeconds;
+        const QString seconds = tr("%1 s to %2 s into the recording")
+                                    .arg(locale.toString(heard.StartSeconds, 'f', 1),
+                                         locale.toString(heard.EndSeconds, 'f', 1));
+        if (role == Qt::ToolTipRole)
+            return origin->Utc ? tr("Heard at %1 UTC, %2").arg(QString::fromStdString(UtcText(*origin->Utc)), seconds)
+                               : tr("Heard %1").arg(seconds);
+        if (role != Qt::DisplayRole)
+            return {};
+        if (origin->Utc) {
+            // "2026-12-01T10:22:33.512Z" as "2026-12-01 10:22:33 UTC".
+            const std::string utc = UtcText(*origin->Utc);
+            return QString::fromStdString(utc.substr(0, 10) + ' ' + utc.substr(11, 8)) + tr(" UTC");
+        }
+        return tr("%1 s").arg(locale.toString(heard.StartSeconds, 'f', 1));
+    }
+    const double value = column == PitchColumn ? heard.PitchHz : column == WpmColumn ? heard.Wpm : heard.SnrDb;
+    if (role == SortRole)
+        return value;
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return locale.toString(value, 'f', column == PitchColumn ? 0 : 1);
+    return {};
+}
+
 QVariant FramesModel::SummaryData(int summary, int column, int role) const
 {
     const int channel = ChannelOf(column);
@@ -227,6 +276,16 @@ QVariant FramesModel::headerData(int section, Qt::Orientation orientation, int r
         return tr("Status");
     if (section == TextColumn)
         return tr("Text");
+    if (section == TimeColumn)
+        return role == Qt::ToolTipRole ? tr("When the frame was heard: UTC where the recording's start is known, "
+                                            "else seconds into the recording")
+                                       : tr("Time");
+    if (section == PitchColumn)
+        return tr("Pitch [Hz]");
+    if (section == WpmColumn)
+        return tr("WPM");
+    if (section == SnrColumn)
+        return tr("SNR [dB]");
     const int channel = ChannelOf(section);
     if (channel < 0)
         return {};

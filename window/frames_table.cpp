@@ -73,12 +73,19 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
     view_->installEventFilter(this);
     // Columns as wide as their headings and values, after every load (when
     // the table is hidden, once it is shown).
-    connect(&owner_, &TelemetryOwner::LoadChanged, this, [this] {
+    // Where frames were heard (time, pitch, speed, SNR) only for audio loads.
+    auto fit = [this] {
+        for (int column = 0; column < FramesModel::ColumnCount; ++column)
+            if (FramesModel::IsHeardColumn(column))
+                view_->setColumnHidden(column, !owner_.AudioOnDisplay());
         if (isVisible())
             view_->resizeColumnsToContents();
         else
             columnsToFit_ = true;
-    });
+    };
+    connect(&owner_, &TelemetryOwner::LoadChanged, this, fit);
+    connect(&owner_, &TelemetryOwner::OriginsChanged, this, fit);
+    fit();
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && columnsToFit_) {
             columnsToFit_ = false;

@@ -1,9 +1,9 @@
 #include "qire/window/listening.h"
 
-#include "qire/audio/sample_guard.h"
 #include "qire/listen/decoding_session.h"
 #include "qire/listen/recording_source.h"
 #include "qire/listen/sound_card_source.h"
+#include "qire/reception/sample_problems.h"
 #include "qire/window/file_messages.h"
 #include "qire/window/input_chooser.h"
 #include "qire/window/listen_strip.h"
@@ -51,14 +51,20 @@ bool Listening::OpenRecording(const QByteArray& nativePath)
         return false;
     }
     listen::RecordingSource* recording = source.get();
-    const bool started = Start(std::move(source));
+    const bool started = Start(std::move(source), nativePath);
+    // What the recording's samples held, said as qire-decode says it: the
+    // reader guarded them at the recording's own rate.
     if (started)
         endError_ = [recording, path] {
+            const bool failed = recording->EndError() != audio::ReadError::None;
+            const reception::SampleProblemTexts held = reception::SampleProblems(recording->EndReport(), failed);
             QStringList problems;
-            if (const QString error = RecordingMessage(path, recording->EndError()); !error.isEmpty())
-                problems << error;
-            if (const std::string replaced = audio::ReplacedSamplesText(recording->EndReport()); !replaced.empty())
-                problems << QString::fromStdString(replaced);
+            if (!held.Replaced.empty())
+                problems << QString::fromStdString(held.Replaced);
+            if (failed)
+                problems << RecordingMessage(path, recording->EndError());
+            if (!held.Level.empty())
+                problems << QString::fromStdString(held.Level);
             return problems.join(QStringLiteral("; "));
         };
     return started;
@@ -76,7 +82,7 @@ void Listening::ToggleListening()
     Start(std::make_unique<listen::SoundCardSource>(*device));
 }
 
-bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
+bool Listening::Start(std::unique_ptr<listen::SampleSource> source, const QByteArray& recordingPath)
 {
     // One decoding at a time: the one running stops here, keeping its text.
     if (session_) {
@@ -85,6 +91,7 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     }
     const QString name = source->Name();
     const bool live = source->Live();
+    const std::optional<UtcMs> start = source->StartUtc();
     // A pitch pinned for the last audio is not this one's: the decoder
     // looks for the tone anew.
     Pin(std::nullopt);
@@ -125,6 +132,7 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source)
     endError_ = nullptr;
     // The decoder's updates come through the event loop, so nothing of
     // the new text can arrive before the box is emptied.
+    owner_.BeginAudioLoad(recordingPath, start);
     pasteBox_.ClearForDecoding();
     strip_.Clear();
     strip_.SetPinned(pinned_);
@@ -173,8 +181,12 @@ QString Listening::RunningNote() const
 
 void Listening::Take(const listen::DecodeUpdate& update)
 {
-    if (!update.Frames.empty())
+    // Where the frames were heard is known before their text is decoded
+    // in the box, so that the views show both at once.
+    if (!update.Frames.empty()) {
+        owner_.AddHeardFrames(update.Frames);
         emit FramesHeard(update.Frames, name_, session_->Source().StartUtc(), live_);
+    }
     pasteBox_.AppendDecoded(update.Text);
     strip_.Show(update);
     seconds_ = update.Seconds;

@@ -274,7 +274,7 @@ void PasteBox::Splice(std::size_t from, std::size_t to, std::string bytes)
     }
 }
 
-void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing)
+void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool typing, bool undoable)
 {
     PasteStep step;
     step.anchorBefore = anchor_;
@@ -283,9 +283,13 @@ void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool ty
     const std::size_t inserted = bytes.size();
     // A change too big for the history is not kept in it: the history
     // starts anew after it.
-    const bool kept = inserted + (to - from) <= UndoByteBudget;
+    const bool kept = undoable && inserted + (to - from) <= UndoByteBudget;
     if (kept)
         step.edits.push_back({from, std::string(text_.Range(from, to)), bytes});
+    // What the line held before the change, to see whether a separator
+    // broken across it changed text that the history's steps point into.
+    const std::size_t lineStart = text_.LineStart(text_.LineOf(from));
+    const std::string before = undoable ? std::string() : std::string(text_.Range(lineStart, from));
     Splice(from, to, std::move(bytes));
     anchor_ = position_ = from + inserted;
 
@@ -300,12 +304,23 @@ void PasteBox::Edit(std::size_t from, std::size_t to, std::string bytes, bool ty
 
     step.anchorAfter = anchor_;
     step.positionAfter = position_;
-    if (kept)
+    if (kept) {
         history_.Add(std::move(step));
-    else
+    } else if (undoable) {
         history_.Clear();
-    if (!kept)
         undoLost_ = true;
+    } else {
+        // Outside the history (the decoder's text at the end): the steps
+        // still fit the text before it, unless a separator made of both
+        // ("HI" before, " HI" now) changed text that a step reaches.
+        history_.EndTyping();
+        const std::string_view now = text_.Range(lineStart, std::min(text_.Size(), lineStart + before.size()));
+        const std::size_t same =
+            static_cast<std::size_t>(std::mismatch(before.begin(), before.end(), now.begin(), now.end()).first -
+                                     before.begin());
+        if (same < before.size() && history_.Reach() > lineStart + same)
+            history_.Clear();
+    }
     goalX_ = -1;
     DecodeChanges();
     EnsureCursorVisible();
@@ -393,9 +408,11 @@ void PasteBox::AppendDecoded(const QString& text)
     const std::size_t position = position_;
     const int shown = bar->value();
     const std::size_t end = text_.Size();
-    // Made as the decoder's edit at the end; the user's cursor goes back.
+    // Made as the decoder's edit at the end, outside the undo history (an
+    // undo takes back the user's edits, never what was heard); the
+    // user's cursor goes back.
     anchor_ = position_ = end;
-    Edit(end, end, BoxBytes(text), true);
+    Edit(end, end, BoxBytes(text), false, false);
     // A cursor at the end goes on with it, as the user typing there would;
     // one in the last line stays on a character's start even if separators
     // before it became line breaks.
@@ -411,6 +428,10 @@ void PasteBox::AppendDecoded(const QString& text)
 
 void PasteBox::ClearForDecoding()
 {
+    // The box is the program's to fill now: the history starts anew, as
+    // when the program sets the whole text.
+    history_.Clear();
+    undoLost_ = false;
     if (text_.Size() == 0) {
         // Already empty, but another load (a log) may be on display: the
         // box's empty load replaces it, as the new audio's text will.
@@ -419,8 +440,7 @@ void PasteBox::ClearForDecoding()
         DecodeChanges();
         return;
     }
-    history_.EndTyping();
-    Edit(0, text_.Size(), {}, false);
+    Edit(0, text_.Size(), {}, false, false);
 }
 
 void PasteBox::ClearForLog()

@@ -1,5 +1,7 @@
 #include "qire/window/paste_history.h"
 
+#include <algorithm>
+
 namespace qire {
 
 std::size_t PasteStep::Bytes() const
@@ -40,6 +42,17 @@ void PasteHistory::Add(PasteStep step)
         steps_.pop_front();
         --done_;
     }
+}
+
+std::size_t PasteHistory::Reach() const
+{
+    std::size_t reach = 0;
+    for (const PasteStep& step : steps_) {
+        for (const PasteEdit& edit : step.edits)
+            reach = std::max(reach, edit.position + std::max(edit.removed.size(), edit.inserted.size()));
+        reach = std::max({reach, step.anchorBefore, step.positionBefore, step.anchorAfter, step.positionAfter});
+    }
+    return reach;
 }
 
 void PasteHistory::Clear()

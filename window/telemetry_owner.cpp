@@ -4,6 +4,7 @@
 #include "qire/loading/report_writing.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
+#include "qire/reception/receiver.h"
 #include "qire/window/file_messages.h"
 
 #include <QDir>
@@ -69,6 +70,10 @@ FileResult TelemetryOwner::EndLog(const QByteArray& nativePath, const LogLoadRes
     load_ = std::move(load);
     ShowLoadInStore(load_, state_);
     pastedOnDisplay_ = false;
+    audio_ = false;
+    heardShown_ = false;
+    audioPath_.clear();
+    origins_.clear();
     state_.LogPath = file;
     state_.ReportPath = ReportPathFor(file);
     // One load at a time: what an earlier recording or listening said
@@ -90,8 +95,66 @@ void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changed
     load_.FollowFrom(load, changedFrom);
     ShowLoadInStore(load_, state_, changedFrom);
     state_.ReportPath = "temp.info";
-    state_.LogPath = "temp.txt";
+    FollowHeardFrames();
     FinishLoad({}, keptBefore);
+}
+
+void TelemetryOwner::FollowHeardFrames()
+{
+    if (!pastedOnDisplay_)
+        return;
+    heardShown_ = false;
+    const std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(origins_.size()),
+                                                       static_cast<std::int64_t>(load_.Frames().size()));
+    for (std::int64_t n = 1; n <= frames && !heardShown_; ++n) {
+        const std::optional<FrameOrigin>& origin = origins_[static_cast<std::size_t>(n - 1)];
+        heardShown_ = origin && origin->Text == load_.Frames()[static_cast<std::size_t>(n - 1)].Record.Text;
+    }
+    // A recording's frames are named after it, as qire-decode names them;
+    // text that holds none of them (typed, pasted over) is "temp.txt".
+    state_.LogPath = heardShown_ && !audioPath_.empty() ? audioPath_ : std::string("temp.txt");
+}
+
+void TelemetryOwner::BeginAudioLoad(const QByteArray& nativePath, std::optional<UtcMs> start)
+{
+    audio_ = true;
+    audioPath_ = nativePath.toStdString();
+    audioStart_ = start;
+    origins_.clear();
+    FollowHeardFrames();
+    emit OriginsChanged();
+}
+
+void TelemetryOwner::AddHeardFrames(const std::vector<listen::HeardFrame>& frames)
+{
+    if (!audio_)
+        return;
+    bool added = false;
+    for (const listen::HeardFrame& frame : frames) {
+        // Only frames the load can keep are shown.
+        if (frame.Number < 1 || frame.Number > load_.KeepLimit())
+            continue;
+        const auto slot = static_cast<std::size_t>(frame.Number - 1);
+        if (origins_.size() <= slot)
+            origins_.resize(slot + 1);
+        origins_[slot] = FrameOrigin{frame.Record.Text, frame.Heard, reception::HeardUtc(audioStart_, frame.Heard)};
+        added = true;
+    }
+    if (added) {
+        FollowHeardFrames();
+        emit OriginsChanged();
+    }
+}
+
+const FrameOrigin* TelemetryOwner::Origin(std::int64_t n) const
+{
+    if (!AudioOnDisplay() || n < 1 || n > static_cast<std::int64_t>(origins_.size()) ||
+        n > static_cast<std::int64_t>(load_.Frames().size()))
+        return nullptr;
+    const std::optional<FrameOrigin>& origin = origins_[static_cast<std::size_t>(n - 1)];
+    if (!origin || origin->Text != load_.Frames()[static_cast<std::size_t>(n - 1)].Record.Text)
+        return nullptr;
+    return &*origin;
 }
 
 void TelemetryOwner::FinishLoad(const QString& loadNote, std::int64_t keptBefore)

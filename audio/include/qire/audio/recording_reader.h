@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qire/audio/sample_guard.h"
+#include "qire/audio/working_rate.h"
 
 #include <complex>
 #include <cstddef>
@@ -56,8 +57,8 @@ inline constexpr int MaxSampleRate = 192000;
 
 class RecordingReader {
 public:
-    // Samples come out at workingRate (8 kHz suits tones up to 2.5 kHz).
-    explicit RecordingReader(int workingRate = 8000);
+    // Samples come out at workingRate (the decoder's, unless told otherwise).
+    explicit RecordingReader(int workingRate = WorkingRate);
     ~RecordingReader();
     RecordingReader(const RecordingReader&) = delete;
     RecordingReader& operator=(const RecordingReader&) = delete;

@@ -10,12 +10,14 @@
 #include <QMetaType>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace qire::listen {
 
 // A frame whose last sign came in this update, with where it was heard.
 struct HeardFrame {
+    std::int64_t Number = 0;  // among the frames of the decoded text, from 1
     FrameRecord Record;
     HeardAt Heard;
 };

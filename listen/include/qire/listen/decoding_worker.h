@@ -1,6 +1,7 @@
-// The decoder's own thread: takes audio from the buffer, brings it to the
-// working rate, runs the beacon decoder and the waterfall's spectrum, and
-// sends the text and the status to the window as queued updates. The
+// The decoder's own thread: takes audio from the buffer, runs it through
+// the receiver (the same driver as qire-decode's) and the waterfall's
+// spectrum, and sends the text, the frames with where they were heard and
+// the status to the window as queued updates. The
 // pitch can be pinned (or set free) while it runs.
 #pragma once
 
@@ -18,8 +19,6 @@ class DecodingWorker : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int WorkingRate = 8000;
-
     DecodingWorker(SampleBuffer& buffer, int sourceRate, bool iq, std::optional<double> pitchHz);
 
     // Decodes until the buffer ends or is cancelled; runs on the worker's thread.

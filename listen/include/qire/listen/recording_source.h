@@ -20,7 +20,7 @@ class RecordingSource : public SampleSource {
 public:
     enum class Pace { AsFastAsDecoding, RealTime };
 
-    explicit RecordingSource(Pace pace = Pace::AsFastAsDecoding, int workingRate = 8000, QObject* parent = nullptr);
+    explicit RecordingSource(Pace pace = Pace::AsFastAsDecoding, int workingRate = audio::WorkingRate, QObject* parent = nullptr);
     ~RecordingSource() override;
 
     // Opens the recording (native bytes of its name); the error says why

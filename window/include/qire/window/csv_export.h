@@ -1,6 +1,7 @@
 // File > Export CSV: the frames of the load on display written as the same
-// CSV that qire-decode writes for the log (same columns, same numbers, one
-// writer for both), whole or not at all.
+// CSV that qire-decode writes for the log or recording (same columns, same
+// numbers, where and when each frame was heard, one writer for both),
+// whole or not at all.
 #pragma once
 
 #include "qire/files/file_result.h"

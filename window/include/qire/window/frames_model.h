@@ -1,5 +1,6 @@
 // The frames of the load on display as a table: one row per kept frame
-// (frame number, status, the twelve channel values, the frame's text), then
+// (frame number, when it was heard, status, the twelve channel values, the
+// pitch, speed and SNR it was heard at, the frame's text), then
 // three summary rows with the minimum, mean and maximum of each channel over
 // the decoded frames (of a partial frame, the values it holds). Partial rows
 // are in italics with "?" where a value is lacking. The model reads the state owner's frame store
@@ -21,8 +22,10 @@ class FramesModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { FrameColumn = 0, StatusColumn = 1, FirstChannelColumn = 2, TextColumn = FirstChannelColumn + 12,
-                  ColumnCount };
+    // The time and the pitch, speed and SNR are those of frames heard in
+    // audio (FramesTable shows their columns for audio loads only).
+    enum Column { FrameColumn = 0, TimeColumn, StatusColumn, FirstChannelColumn,
+                  PitchColumn = FirstChannelColumn + 12, WpmColumn, SnrColumn, TextColumn, ColumnCount };
     enum Summary { Minimum = 0, Mean = 1, Maximum = 2, SummaryCount };
     // The number to sort by (a double), or the text for text columns.
     static constexpr int SortRole = Qt::UserRole;
@@ -42,6 +45,8 @@ public:
     bool IsSummaryRow(int row) const { return row >= frames_; }
     // The channel shown in `column`, or -1.
     static int ChannelOf(int column);
+    // Whether `column` says where a frame was heard (audio loads only).
+    static bool IsHeardColumn(int column);
 
 private:
     // The owner has a new load on display (or the same one grown or edited).
@@ -49,6 +54,7 @@ private:
     void UpdateSummary();
     QVariant FrameData(int row, int column, int role) const;
     QVariant SummaryData(int summary, int column, int role) const;
+    QVariant HeardData(std::int64_t n, int column, int role) const;
 
     const TelemetryOwner& owner_;
     int frames_ = 0;  // frame rows shown: the kept frames of the load

@@ -50,8 +50,10 @@ public:
     // an input and listens to it.
     void ToggleListening();
     // Decodes whatever `source` gives (the sound card, a recording, a
-    // test's samples): the box is emptied and the text goes in as it comes.
-    bool Start(std::unique_ptr<listen::SampleSource> source);
+    // test's samples): the box is emptied and the text goes in as it comes,
+    // the frames with where they were heard. `recordingPath` (native bytes)
+    // names the frames of a recording, as qire-decode does.
+    bool Start(std::unique_ptr<listen::SampleSource> source, const QByteArray& recordingPath = {});
     // Stops the source; what was decoded stays.
     void Cancel();
     // Another load (a log) replaced the audio's: any decoding ends without

@@ -6,6 +6,7 @@
 // "HIHI" become line breaks in the box itself, so that the user sees one
 // frame to a line and can mend it there. That replacement is part of the
 // edit that caused it: one undo takes back a paste and its line breaks.
+// Text from the audio decoder is appended outside the undo history.
 //
 // The box keeps its content as UTF-8 lines of its own (PasteText) and draws
 // only the rows on screen, so that ten megabytes of beacon text cost little
@@ -47,10 +48,11 @@ public:
 
     // Text from the audio decoder, added at the end as it comes (the
     // user's cursor stays where it is; the view follows the end when it
-    // was there). Each addition is decoded like any other change.
+    // was there). Each addition is decoded like any other change, but is
+    // no step of the undo history: undo takes back the user's edits only.
     void AppendDecoded(const QString& text);
-    // Empties the box for a new recording or listening, as one edit that
-    // can be undone.
+    // Empties the box for a new recording or listening; the undo history
+    // starts anew.
     void ClearForDecoding();
 
     // Empties the box without decoding it, when a log takes the window:
@@ -119,10 +121,11 @@ private:
         bool lastOfLine;
     };
 
-    // The one way the user changes the content: [from, to) becomes
-    // `bytes`, separators in the lines it touched become line breaks, all
-    // as one undo step; then the box is decoded.
-    void Edit(std::size_t from, std::size_t to, std::string bytes, bool typing);
+    // The one way the content changes: [from, to) becomes `bytes`,
+    // separators in the lines it touched become line breaks, all as one
+    // undo step (none when not `undoable`: the decoder's text); then the
+    // box is decoded.
+    void Edit(std::size_t from, std::size_t to, std::string bytes, bool typing, bool undoable = true);
     void InsertAtCursor(std::string bytes, bool typing);
     void InsertFromMime(const QMimeData* source);
     // Replaces [from, to) and keeps the rows and the first line to decode.

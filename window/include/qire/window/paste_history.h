@@ -40,6 +40,9 @@ public:
     // Typing that follows starts a step of its own (the cursor moved).
     void EndTyping() { joinable_ = false; }
     void Clear();
+    // The first position that no step's edits or cursors reach: text from
+    // there on can change outside the history and leave its steps true.
+    std::size_t Reach() const;
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include "qire/decoder/frame_store.h"
+#include "qire/decoder/heard_at.h"
 #include "qire/decoder/load.h"
+#include "qire/decoder/utc_time.h"
 #include "qire/files/file_result.h"
+#include "qire/listen/decode_update.h"
 #include "qire/loading/log_loading.h"
 
 #include <QByteArray>
@@ -15,9 +18,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qire {
+
+// Where a frame decoded from audio was heard, and when in UTC where that
+// is known; with the text it was heard as.
+struct FrameOrigin {
+    std::string Text;
+    HeardAt Heard;
+    std::optional<UtcMs> Utc;
+};
 
 class TelemetryOwner : public QObject {
     Q_OBJECT
@@ -66,6 +79,25 @@ public:
     // the rest is taken over when the load on display is the box's.
     void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
 
+    // Audio begins to fill the paste box: a recording (`nativePath`, its
+    // name as opened: the log name of the load, as qire-decode names the
+    // file) or live audio (empty path: the load stays "temp.txt"), whose
+    // first sample was heard at `start` when that is known. The frames
+    // heard before are forgotten.
+    void BeginAudioLoad(const QByteArray& nativePath, std::optional<UtcMs> start);
+    // Frames the audio decoder completed, numbered as in its text (the text
+    // the paste box gets): where each was heard goes with it.
+    void AddHeardFrames(const std::vector<listen::HeardFrame>& frames);
+    // Whether the load on display came from audio: the paste box's text,
+    // filled from a recording or live audio, with a frame as it was heard.
+    bool AudioOnDisplay() const { return pastedOnDisplay_ && heardShown_; }
+    // Where frame `n` of the load on display was heard: null for a frame
+    // not heard, or whose text was mended since (the origin is that of the
+    // text as heard).
+    const FrameOrigin* Origin(std::int64_t n) const;
+    // Whether the load on display is the paste box's text.
+    bool PastedOnDisplay() const { return pastedOnDisplay_; }
+
     // While on (live listening), frames added to the load are followed:
     // a user on the last frame moves on to the newest; one who went back
     // stays where they are.
@@ -102,6 +134,8 @@ signals:
     void FrameShown(std::int64_t n);
     // The status line's text changed.
     void StatusChanged(const QString& status);
+    // Frames heard from audio came in: where frames of the load were heard.
+    void OriginsChanged();
 
 private:
     // Shows record n and writes its report; a record that the load did not
@@ -113,6 +147,9 @@ private:
     // The common ending of every load: current frame kept within the new
     // count, everyone told, the current frame shown.
     void FinishLoad(const QString& loadNote, std::int64_t keptBefore = -1);
+    // Whether a frame of the box's load is one heard from the audio, and
+    // the log name that follows: the recording's, else "temp.txt".
+    void FollowHeardFrames();
 
     TelemetryState& state_;
     qire::Load load_{{}, FrameStore::Capacity};
@@ -120,6 +157,11 @@ private:
     bool loaded_ = false;
     bool pastedOnDisplay_ = false;  // the load on display is the paste box's
     bool followNew_ = false;
+    bool audio_ = false;          // the paste box is filled from audio
+    bool heardShown_ = false;     // a frame of the box's load is one heard
+    std::string audioPath_;       // the recording's name; empty for live audio
+    std::optional<UtcMs> audioStart_;
+    std::vector<std::optional<FrameOrigin>> origins_;  // by frame number - 1, within the kept frames
     const FrameRecord* shown_ = nullptr;
     QString loadNote_;
     QString sourceNote_;

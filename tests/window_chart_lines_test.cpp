@@ -8,9 +8,11 @@
 
 #include <QAbstractAxis>
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLegend>
 #include <QLineSeries>
 #include <QRadioButton>
@@ -132,6 +134,32 @@ TEST_F(ChartLinesTest, HoveringALineShowsTheNearestFramesValue)
     emit current->hovered(QPointF(3.7, 400), true);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Battery Current [mA]\nFrame 4: %1")
                                     .arg(QLocale().toString(state.FrameStore(4).Value[8], 'g', 12)));
+}
+
+// While the mouse rests on a point, the tool tip event that follows (the
+// viewport's, as the mouse's comes) leaves the point's own tip up; off the
+// point, the chart's general tip shows again.
+TEST_F(ChartLinesTest, APointsTipStaysUntilTheMouseLeavesIt)
+{
+    CtrlClick(8);
+    QLineSeries* current = Lines().value(1);
+    ASSERT_NE(current, nullptr);
+    QChartView& view = Get<QChartView>(control::Chart);
+    const QPoint at = view.viewport()->rect().center();
+    const auto restingMouse = [&] {
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+    };
+    emit current->hovered(QPointF(3.7, 400), true);
+    const QString pointTip = QToolTip::text();
+    ASSERT_TRUE(pointTip.contains(QStringLiteral("Frame 4: "))) << pointTip.toStdString();
+    restingMouse();
+    EXPECT_EQ(QToolTip::text(), pointTip);
+    EXPECT_TRUE(QToolTip::isVisible());
+
+    emit current->hovered(QPointF(3.7, 400), false);
+    restingMouse();
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("graphical value"));
 }
 
 TEST_F(ChartLinesTest, ARubberBandZoomsIn)

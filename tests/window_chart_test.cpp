@@ -6,6 +6,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineSeries>
 #include <QRadioButton>
@@ -170,6 +171,48 @@ TEST_F(ChartTest, ZoomKeepsValuesInViewAndRoundsItsLabels)
     EXPECT_EQ(values->labelFormat(), "%.2f");
     values->setRange(0, 1000.0 / 3 * 4);
     EXPECT_EQ(values->labelFormat(), "%.0f");
+}
+
+// The frame axis labels only the frames in view, few enough that no two
+// labels touch, before and after each zoom and for any range a rubber band
+// leaves (labels out of view would be drawn piled up at the plot's edge).
+TEST_F(ChartTest, FrameLabelsAreTheFramesInViewAndNeverTouch)
+{
+    Paste(PassText(100));
+    ASSERT_EQ(state.FrameCount, 100);
+    QChart& chart = *Get<QChartView>(control::Chart).chart();
+    auto* frames = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_NE(frames, nullptr);
+    const QFontMetrics metrics(frames->labelsFont());
+    const auto check = [&](const char* view) {
+        SCOPED_TRACE(view);
+        const QStringList labels = frames->categoriesLabels();
+        ASSERT_GE(labels.size(), 2);
+        const double pixelsPerFrame = chart.plotArea().width() / (frames->max() - frames->min());
+        for (qsizetype k = 0; k < labels.size(); ++k) {
+            const double at = frames->endValue(labels[k]);
+            EXPECT_EQ(labels[k], QString::number(at));
+            EXPECT_GE(at, frames->min()) << labels[k].toStdString();
+            EXPECT_LE(at, frames->max()) << labels[k].toStdString();
+            if (k > 0) {
+                const double gap = (at - frames->endValue(labels[k - 1])) * pixelsPerFrame;
+                const double room = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k - 1])) / 2.0;
+                EXPECT_GT(gap, room) << labels[k - 1].toStdString() << " and " << labels[k].toStdString();
+            }
+        }
+    };
+    check("whole load");
+    EXPECT_EQ(FrameLabels().front(), "1");
+    EXPECT_EQ(FrameLabels().back(), "100");
+    for (const char* zoom : {"zoomed once", "zoomed twice", "zoomed three times"}) {
+        Get<QAction>(QStringLiteral("ChartZoomIn")).trigger();
+        check(zoom);
+    }
+    frames->setRange(37.2, 41.6);  // as a rubber band leaves it
+    EXPECT_EQ(FrameLabels(), QStringList({"38", "39", "40", "41"}));
+    Get<QAction>(QStringLiteral("ChartResetZoom")).trigger();
+    check("reset");
+    EXPECT_EQ(FrameLabels().back(), "100");
 }
 
 TEST_F(ChartTest, NewLoadChartsChannelOneAgain)

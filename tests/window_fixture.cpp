@@ -78,6 +78,10 @@ void WindowTest::SetUp()
 void WindowTest::TearDown()
 {
     window.reset();
+    // What the window left to be deleted later (a decoding session that
+    // ended) goes now, as the event loop would take it: its threads are
+    // joined before the test ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QLocale::setDefault(QLocale::c());
     QDir::setCurrent(previousDir_);
 }

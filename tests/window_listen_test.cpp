@@ -590,6 +590,57 @@ TEST_F(ListenTest, InputThatCannotStartIsCleanedUpOnce)
     }
 }
 
+// Listening and recording decoding started, stopped and started again in
+// quick succession, a log read in between: each start replaces the
+// decoding before it (its thread stopping while the next one's starts),
+// one decoding runs at a time, and the last one still decodes its frame.
+// The sanitizer builds run this for races and for what is used after it went.
+TEST_F(ListenTest, QuickRestartsLeaveOneDecodingThatStillDecodes)
+{
+    synth::ToneSettings tone;
+    tone.SnrDb = 10;
+    tone.SampleRate = Rate;
+    synth::BeaconSynth beacon(Frames(7, 1), tone);
+    const QString recording = WorkDir() + QStringLiteral("/pass.wav");
+    ASSERT_TRUE(synth::WriteRecording(QFile::encodeName(recording).toStdString(), beacon, Rate, synth::FileKind::Wav16));
+    const QString log = WorkDir() + QStringLiteral("/pass.txt");
+    WriteFile(log, QByteArray::fromStdString(Frames(3, 2)));
+    const std::vector<float> audio = Beacon(Frames(1, 1), 700, 10);
+    const std::span<const float> second(audio.data(), Rate);
+
+    QSignalSpy began(&Listener(), &Listening::Began);
+    QSignalSpy ended(&Listener(), &Listening::Ended);
+    constexpr int Rounds = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        StartSource(true, 0).Push(second);
+        EXPECT_TRUE(Listener().LiveRunning());
+        ASSERT_TRUE(Listener().OpenRecording(QFile::encodeName(recording)));
+        EXPECT_TRUE(Listener().Busy());
+        EXPECT_FALSE(Listener().LiveRunning());
+        StartSource(true, 0).Push(second);
+        Listener().Cancel();
+        StartSource(false, Seconds(audio.size())).Push(second);
+        window->Logs().Open(log);        // a log takes the window from the decoding,
+        window->Logs().Open(recording);  // and a recording takes it back at once
+        EXPECT_TRUE(Listener().Busy());
+        Listener().Cancel();
+        WaitForLoad();
+        if (round % 2 == 1)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Listener().Busy(); }, LongWait));
+    // Every decoding that began has ended, once.
+    EXPECT_EQ(began.count(), 5 * Rounds);
+    EXPECT_EQ(ended.count(), began.count());
+
+    ended.clear();
+    ASSERT_TRUE(Listener().OpenRecording(QFile::encodeName(recording)));
+    WaitEnded(ended);
+    EXPECT_EQ(DecodedStatusBytes(), (std::vector<int>{7}));
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("Decoded "))) << StatusLine().toStdString();
+}
+
 // A recording from File > Open decodes like the pass above; one that cannot
 // be read says which and why, and the load on display stays.
 struct BadRecording {

@@ -4,14 +4,18 @@
 // is held half way by a hook, not slowed by a huge file.
 #include "window_fixture.h"
 
+#include "qire/window/frames_table.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/telemetry_owner.h"
 #include "qire/window/work_progress.h"
 
+#include <QAction>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include <atomic>
@@ -105,6 +109,34 @@ TEST_F(LoadingTest, CancelKeepsTheLastGoodLoad)
     EXPECT_EQ(ReadFile(WorkDir() + "/logs/pass1.info"), report);
     EXPECT_EQ(StatusLine(), "Loading cancelled: " + big + "; " + oldStatus);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Escape cancels a held read from wherever the keyboard is, the frames
+// table (a window of its own or docked) included; once nothing runs,
+// Escape is the focused control's own again.
+TEST_F(LoadingTest, EscapeCancelsFromEveryFocus)
+{
+    LoadThreeFramesAtFrameThree();
+    window->findChild<QAction*>(QStringLiteral("ViewFrames"))->trigger();
+    ASSERT_TRUE(window->Frames().isVisible());
+    const QList<QWidget*> focuses{&PasteBox(), &Navigator(), &window->Frames().View()};
+    for (QWidget* focus : focuses) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        const QString big = Log("big.txt", 50, 400 * 1024);
+        window->Logs().Open(big);
+        ASSERT_TRUE(WaitForBar());
+        focus->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(focus->window()));
+        ASSERT_TRUE(focus->hasFocus());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        WaitForLoad();
+        EXPECT_FALSE(Progress().isVisible());
+        EXPECT_EQ(StatusLine().left(19 + big.size()), "Loading cancelled: " + big) << StatusLine().toStdString();
+        EXPECT_EQ(state.FrameCount, 3);
+        EXPECT_EQ(Position(), "#3 / 3");
+    }
+    EXPECT_FALSE(Get<QShortcut>(QStringLiteral("WorkCancelKey")).isEnabled()) << "Escape is free again";
 }
 
 // A log opened while another is read replaces it: the first read stops,

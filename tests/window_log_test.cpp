@@ -11,12 +11,15 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineSeries>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -95,6 +98,69 @@ TEST_F(LogWindowTest, EmptyLogIsALoadWithoutFrames)
     OpenWithDialogAnswer(Log("empty.txt", ""));
     EXPECT_EQ(state.FrameCount, 0);
     EXPECT_EQ(Box(control::ChannelValue, 1).text(), "");
+}
+
+// The names File > Open's dialog lists in its folder under the filter chosen.
+QStringList ListedNames(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (view == nullptr || view->model() == nullptr)
+        return {};
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+// The dialog opens on the program's own logs and text files, every filter
+// shows its patterns, and each filter lists what it says.
+TEST_F(LogWindowTest, OpenDialogListsLogsAndTextFilesFirst)
+{
+    const QString folder = WorkDir() + "/mixed";
+    QDir().mkpath(folder);
+    for (const char* name : {"pass.log", "notes.txt", "pass.ogg", "take.wav", "pass.frames", "make-recording"})
+        WriteFile(folder + '/' + name, "x");
+
+    QStringList filters;
+    QString chosen;
+    QStringList asLogs;
+    QStringList asRecordings;
+    bool detailsHidden = true;
+    bool seen = false;
+    bool listed = false;
+    auto* timer = new QTimer(window.get());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        seen = true;
+        filters = dialog->nameFilters();
+        chosen = dialog->selectedNameFilter();
+        detailsHidden = dialog->testOption(QFileDialog::HideNameFilterDetails);
+        dialog->setDirectory(folder);
+        listed = QTest::qWaitFor([&] { return ListedNames(*dialog).size() == 2; }, 5000);
+        asLogs = ListedNames(*dialog);
+        dialog->selectNameFilter(filters.value(1));
+        listed = listed && QTest::qWaitFor([&] { return ListedNames(*dialog).size() == 2 && ListedNames(*dialog) != asLogs; }, 5000);
+        asRecordings = ListedNames(*dialog);
+        dialog->reject();
+    });
+    timer->start();
+    EXPECT_EQ(LogOpening::ChooseWithDialog(window.get()), QString()) << "cancelled";
+    delete timer;
+
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(listed) << asLogs.join(' ').toStdString() << " / " << asRecordings.join(' ').toStdString();
+    EXPECT_EQ(filters, QStringList({"Log Files (*.log *.txt)", "Recordings (*.wav *.flac *.ogg *.opus *.mp3)",
+                                    "All Files (*)"}));
+    EXPECT_EQ(chosen, "Log Files (*.log *.txt)");
+    EXPECT_FALSE(detailsHidden) << "the patterns are shown with the filters' names";
+    EXPECT_EQ(asLogs, QStringList({"notes.txt", "pass.log"}));
+    EXPECT_EQ(asRecordings, QStringList({"pass.ogg", "take.wav"}));
 }
 
 struct FailureCase {

@@ -1,10 +1,14 @@
 // The window listening to a real sound server: tests/pulse_listen_test
 // starts a PulseAudio daemon of its own with a null sink and a source that
-// remaps the sink's monitor, and runs this test in it. The test chooses that
-// source as the Listen input, plays the sample recording into the sink with
-// paplay, and waits for the recording's frames to show in the window.
+// remaps the sink's monitor, and runs this test in it. The test writes a
+// recording of one frame (noise, drift and fading, about half a minute),
+// chooses that source as the Listen input, plays the recording into the
+// sink with paplay, and waits for the frame to show in the window.
 #include "window_fixture.h"
 
+#include "qire/synth/beacon_pass.h"
+#include "qire/synth/beacon_synth.h"
+#include "qire/synth/recording_writer.h"
 #include "qire/window/listening.h"
 
 #include <QAction>
@@ -19,13 +23,33 @@ namespace {
 
 class PulseListenTest : public WindowTest {};
 
+// One frame as a beacon keys it on a pass: noise at 0 dB SNR in 2500 Hz,
+// a drifting tone and slow fading, so that the live road has the work of
+// a real pass to do, only shorter.
+constexpr std::uint64_t kSeed = 27;
+
 TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
 {
     const QByteArray sourceName = qgetenv("QIRE_PULSE_SOURCE");
     const QString sinkName = qEnvironmentVariable("QIRE_PULSE_SINK");
-    const QString recording = qEnvironmentVariable("QIRE_PULSE_RECORDING");
-    ASSERT_FALSE(sourceName.isEmpty() || sinkName.isEmpty() || recording.isEmpty())
+    ASSERT_FALSE(sourceName.isEmpty() || sinkName.isEmpty())
         << "run by tests/pulse_listen_test, which sets up the sound server";
+
+    const synth::BeaconPass pass = synth::RandomPass(kSeed, 1, false);
+    ASSERT_EQ(pass.Frames.size(), 1u);
+    synth::ToneSettings tone;
+    tone.Wpm = 22;
+    tone.PitchHz = 750;
+    tone.SnrDb = 0;
+    tone.DriftHz = 60;
+    tone.FadeDepthDb = 3;
+    tone.LeadSeconds = 2;
+    tone.Seed = kSeed;
+    synth::BeaconSynth beacon(pass.Text, tone);
+    const QString recording = WorkDir() + QStringLiteral("/one-frame.wav");
+    ASSERT_TRUE(synth::WriteRecording(recording.toStdString(), beacon, tone.SampleRate, synth::FileKind::Wav16));
+    const double seconds = double(beacon.TotalFrames()) / tone.SampleRate;
+    ASSERT_LT(seconds, 40.0) << "a short recording";
 
     QAudioDevice input;
     QStringList seen;
@@ -48,18 +72,21 @@ TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
     QProcess player;
     player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sinkName, recording});
     ASSERT_TRUE(player.waitForStarted());
-    // The recording lasts about two minutes; its last frame shows soon after.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.FrameCount >= 3; }, 240000));
-    player.waitForFinished(30000);
+    // The frame shows soon after its last sign; the player ends with the tail.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.FrameCount >= 1; }, int(seconds * 1000) + 60000))
+        << PasteBox().toPlainText().toStdString();
+    ASSERT_TRUE(player.waitForFinished(30000));
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    QTest::qWait(1000);  // anything decoded from the tail would be in by now
 
     const QString text = PasteBox().toPlainText();
-    for (const char* frame : {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 54 03 B1 A8 D1 5D 7C 94 3B 5E 85",
-                              "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"})
-        EXPECT_TRUE(text.contains(QLatin1String(frame))) << frame << " not in:\n" << text.toStdString();
-    EXPECT_EQ(state.FrameCount, 3);
-    for (std::int64_t n = 1; n <= 3; ++n)
-        EXPECT_TRUE(state.FrameStore(n).Decoded()) << "frame " << n;
+    const QString frame = QString::fromStdString(synth::FrameText(pass.Frames.front()));
+    EXPECT_TRUE(text.contains(frame)) << frame.toStdString() << " not in:\n" << text.toStdString();
+    EXPECT_EQ(state.FrameCount, 1);
+    ASSERT_TRUE(state.FrameStore(1).Decoded());
+    for (std::size_t c = 0; c < pass.Frames.front().size(); ++c)
+        EXPECT_EQ(state.FrameStore(1).Field[c + 1], pass.Frames.front()[c]) << "field " << c + 1;
+    EXPECT_EQ(Position(), "#1 / 1");
 
     listen->trigger();  // stops listening
     ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Busy(); }, 30000));

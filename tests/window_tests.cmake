@@ -50,6 +50,15 @@ add_test(NAME window.screen_at_200_percent
   COMMAND window_tests --gtest_filter=ScreenTest.*)
 set_tests_properties(window.screen_at_200_percent PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};QT_SCALE_FACTOR=2;${QIRE_TEST_DATA}")
+# A small screen (1024 x 768), where the window must show its whole client
+# area with the listening strip, and a wide one (1920 x 1080), where the
+# frames table stands beside the window.
+foreach(screen 1024x768 1920x1080)
+  add_test(NAME window.screen_${screen}
+    COMMAND window_tests --gtest_filter=ScreenTest.*)
+  set_tests_properties(window.screen_${screen} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/screen_${screen}.json;${QIRE_TEST_DATA}")
+endforeach()
 
 # One bad input through the real window, offscreen: bench/hostile measures
 # it (time to answer again, peak memory). Not a test of its own.
@@ -67,12 +76,11 @@ qire_smoke_test(window.binary.standard_input $<TARGET_FILE:qire> 2 "^$" -)
 unset(QIRE_SMOKE_ENVIRONMENT)
 
 # The window listening to a real PulseAudio server: the script starts a
-# private daemon, and this program listens to it while paplay plays the
-# sample recording.
+# private daemon, and this program listens to it while paplay plays a
+# recording of one frame that the test writes.
 add_executable(window_pulse_tests window_test_main.cpp window_fixture.cpp window_pulse_test.cpp)
-target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output Qt6::Test GTest::gtest)
+target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Test GTest::gtest)
 add_test(NAME window.listen_through_pulseaudio
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pulse_listen_test $<TARGET_FILE:window_pulse_tests>
-          ${PROJECT_SOURCE_DIR}/samples/pass-2026-12-01.ogg)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pulse_listen_test $<TARGET_FILE:window_pulse_tests>)
 set_tests_properties(window.listen_through_pulseaudio PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};${QIRE_TEST_DATA}" TIMEOUT 400)

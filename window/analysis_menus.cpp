@@ -145,7 +145,12 @@ void MainWindow::PlaceFramesTable()
             return;
         }
     }
-    framesTable_->setGeometry(place.intersected(area));
+    // The place is for the table with its frame: the frame is taken off.
+    const QRect inner = framesTable_->geometry();
+    const QRect outerTable = framesTable_->frameGeometry();
+    const QMargins frame(inner.left() - outerTable.left(), inner.top() - outerTable.top(),
+                         outerTable.right() - inner.right(), outerTable.bottom() - inner.bottom());
+    framesTable_->setGeometry(place.intersected(area).marginsRemoved(frame));
 }
 
 }  // namespace qire

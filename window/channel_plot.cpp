@@ -22,23 +22,27 @@
 namespace qire {
 namespace {
 
-// With more frames than this, only every few frame numbers carry a label,
-// so that the labels stay readable.
+// With more frames in view than this, only every few frame numbers carry
+// a label, so that the labels stay readable.
 constexpr std::int64_t kMaxFrameLabels = 25;
 
-void SetFrameAxis(QCategoryAxis* axis, std::int64_t frames)
+// Labels the frame numbers in view (`from` to `to` on the axis, frames 1 to
+// `frames`). Only frames in view get a label: Qt Charts draws the label of
+// a category out of view at the plot's edge, where a zoomed chart's labels
+// would pile up on each other.
+void LabelFrames(QCategoryAxis* axis, double from, double to, std::int64_t frames)
 {
     const QStringList old = axis->categoriesLabels();
     for (const QString& label : old)
         axis->remove(label);
-
-    const std::int64_t step = frames <= kMaxFrameLabels ? 1 : (frames <= 2 * kMaxFrameLabels ? 2 : 5);
-    for (std::int64_t n = 1; n <= frames; ++n) {
+    const std::int64_t first = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(from)));
+    const std::int64_t last = std::min(frames, static_cast<std::int64_t>(std::floor(to)));
+    const std::int64_t shown = last - first + 1;
+    const std::int64_t step = shown <= kMaxFrameLabels ? 1 : (shown <= 2 * kMaxFrameLabels ? 2 : 5);
+    for (std::int64_t n = first; n <= last; ++n) {
         if (n == 1 || n % step == 0)
             axis->append(QString::number(n), static_cast<double>(n));
     }
-    axis->setStartValue(0.5);
-    axis->setRange(0.5, static_cast<double>(frames) + 0.5);
 }
 
 void SetValueAxis(QValueAxis* axis, double lowest, double highest)
@@ -84,6 +88,14 @@ protected:
         if (event->type() == QEvent::ToolTip && plot_.PointTipShown())
             return true;
         return QChartView::event(event);
+    }
+    bool viewportEvent(QEvent* event) override
+    {
+        // The mouse's tool tip event comes to the viewport first, where the
+        // scene would hide the point's tip for want of a tip of its own.
+        if (event->type() == QEvent::ToolTip && plot_.PointTipShown())
+            return true;
+        return QChartView::viewportEvent(event);
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -143,6 +155,10 @@ ChannelPlot::ChannelPlot(QWidget* parent) : QGroupBox(parent)
     frameAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     frameAxis_->setLabelsFont(look::ControlFont());
     frameAxis_->setRange(0, 1);
+    frameAxis_->setStartValue(0.5);
+    // A zoom or a scroll: the labels follow the frames in view.
+    connect(frameAxis_, &QValueAxis::rangeChanged, this,
+            [this](qreal min, qreal max) { LabelFrames(frameAxis_, min, max, std::max<std::int64_t>(frames_, 0)); });
     valueAxis_ = new QValueAxis(chart);
     rightAxis_ = new QValueAxis(chart);
     for (QValueAxis* axis : {valueAxis_, rightAxis_}) {
@@ -239,7 +255,8 @@ void ChannelPlot::Plot(const QList<PlotLine>& lines, std::int64_t frames)
             range.Highest = std::max(range.Highest, point.y());
         }
     }
-    SetFrameAxis(frameAxis_, frames);
+    frameAxis_->setRange(0.5, static_cast<double>(frames) + 0.5);
+    LabelFrames(frameAxis_, frameAxis_->min(), frameAxis_->max(), frames);
     for (auto [axis, range] : {std::pair{valueAxis_, left}, std::pair{rightAxis_, right}}) {
         if (range.Lowest > range.Highest)
             SetValueAxis(axis, 0, 1);

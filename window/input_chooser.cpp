@@ -50,8 +50,11 @@ std::optional<QAudioDevice> ChooseInput(QWidget* parent)
     layout->addWidget(new QLabel(QObject::tr("Listen to the receiver's audio on:"), &dialog));
     auto* list = new QComboBox(&dialog);
     list->setObjectName(QStringLiteral("InputList"));
-    // The list shows the inputs there are now: one that goes away (the
-    // sound server stopped, a USB interface unplugged) leaves it at once.
+    // The list shows the inputs there are now: one that goes away (a USB
+    // interface unplugged) leaves it at once. Qt learns of inputs from the
+    // sound server itself, so when the server stops its inputs stay
+    // listed; choosing one then fails to start with "Cannot listen to
+    // ...: the input cannot be opened" and the window stays as it was.
     auto fill = [&] {
         const QByteArray current = list->count() > 0 ? list->currentData().toByteArray() : RememberedInput().id();
         inputs = QMediaDevices::audioInputs();

@@ -36,29 +36,67 @@ ListenStrip::ListenStrip(QWidget* parent)
     auto_->setToolTip(tr("Let the decoder find the tone itself"));
     auto_->setEnabled(false);
 
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(2);
-    layout->addWidget(view_, 0, 0, 5, 1);
-    auto* levelRow = new QHBoxLayout;
-    levelRow->setSpacing(4);
-    levelRow->addWidget(levelText_);
-    levelRow->addWidget(level_, 1);
-    layout->addLayout(levelRow, 0, 1);
-    layout->addWidget(pitch_, 1, 1);
-    layout->addWidget(wpm_, 2, 1);
-    layout->addWidget(snr_, 3, 1);
-    layout->addWidget(auto_, 4, 1);
-    layout->setColumnStretch(0, 1);
+    layout_ = new QGridLayout(this);
+    layout_->setContentsMargins(4, 2, 4, 2);
+    layout_->setSpacing(2);
+    levelRow_ = new QHBoxLayout;
+    levelRow_->setSpacing(4);
+    levelRow_->addWidget(levelText_);
+    levelRow_->addWidget(level_, 1);
     level_->setFixedWidth(80);
     levelText_->setMinimumWidth(levelText_->fontMetrics().horizontalAdvance(tr("Level -60 dB")));
-    // A fixed height, so that the window can be sized before it is drawn:
-    // room for a pixel per row of the spectrum and the scroll bar.
-    setFixedHeight(listen::SpectrumColumn::Rows + 28);
+    Arrange();
 
     connect(view_, &WaterfallView::PitchClicked, this, &ListenStrip::PitchPinned);
     connect(auto_, &QPushButton::clicked, this, &ListenStrip::AutoPitch);
     Clear();
+}
+
+void ListenStrip::SetUpright(bool upright)
+{
+    if (upright == upright_)
+        return;
+    upright_ = upright;
+    Arrange();
+}
+
+void ListenStrip::Arrange()
+{
+    for (QWidget* widget : {static_cast<QWidget*>(view_), static_cast<QWidget*>(pitch_), static_cast<QWidget*>(wpm_),
+                            static_cast<QWidget*>(snr_), static_cast<QWidget*>(auto_)})
+        layout_->removeWidget(widget);
+    layout_->removeItem(levelRow_);
+    for (int column = 0; column < 2; ++column)
+        layout_->setColumnStretch(column, 0);
+    // The waterfall is as high as the spectrum has rows, with room for its
+    // scroll bar: a fixed height, so that the window can be sized before
+    // it is drawn.
+    constexpr int WaterfallHeight = listen::SpectrumColumn::Rows + 24;
+    if (upright_) {
+        // Beside the client area: the waterfall across the strip's width,
+        // the figures under it in two columns.
+        view_->setFixedHeight(WaterfallHeight);
+        layout_->addWidget(view_, 0, 0, 1, 2);
+        layout_->addLayout(levelRow_, 1, 0, 1, 2);
+        layout_->addWidget(pitch_, 2, 0);
+        layout_->addWidget(wpm_, 2, 1);
+        layout_->addWidget(snr_, 3, 0);
+        layout_->addWidget(auto_, 3, 1);
+        layout_->setColumnStretch(0, 1);
+        layout_->setColumnStretch(1, 1);
+    } else {
+        // Under the client area: the waterfall, its figures in a column at the right.
+        view_->setFixedHeight(WaterfallHeight);
+        layout_->addWidget(view_, 0, 0, 5, 1);
+        layout_->addLayout(levelRow_, 0, 1);
+        layout_->addWidget(pitch_, 1, 1);
+        layout_->addWidget(wpm_, 2, 1);
+        layout_->addWidget(snr_, 3, 1);
+        layout_->addWidget(auto_, 4, 1);
+        layout_->setColumnStretch(0, 1);
+    }
+    layout_->invalidate();
+    setFixedHeight(layout_->totalSizeHint().height());
 }
 
 void ListenStrip::Clear()

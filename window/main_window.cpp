@@ -119,9 +119,18 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     listenDock_->setObjectName(QStringLiteral("ListenDock"));
     listenDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                              QDockWidget::DockWidgetFloatable);
-    listenDock_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    listenDock_->setAllowedAreas(Qt::AllDockWidgetAreas);
     listenDock_->setWidget(listenStrip_);
     addDockWidget(Qt::BottomDockWidgetArea, listenDock_);
+    // Beside the client area the strip stands upright.
+    connect(listenDock_, &QDockWidget::dockLocationChanged, listenStrip_, [this](Qt::DockWidgetArea area) {
+        listenStrip_->SetUpright(!listenDock_->isFloating() &&
+                                 (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea));
+    });
+    connect(listenDock_, &QDockWidget::topLevelChanged, listenStrip_, [this](bool floating) {
+        const Qt::DockWidgetArea area = dockWidgetArea(listenDock_);
+        listenStrip_->SetUpright(!floating && (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea));
+    });
     listening_ = new Listening(client, *owner_, *pasteBox_, *listenStrip_);
     // A recording chosen stops a log being read, and a log chosen stops a
     // recording being decoded (each keeps what it had shown).
@@ -315,7 +324,21 @@ void MainWindow::setVisible(bool visible)
         if (const QScreen* shown = screen()) {
             const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
             const QSize room = shown->availableGeometry().size().shrunkBy(QMargins(0, title, 0, 0));
-            if (DesignedSize().width() > room.width() || DesignedSize().height() > room.height()) {
+            const auto fits = [&] { return DesignedSize().width() <= room.width() && DesignedSize().height() <= room.height(); };
+            // A screen too short for the listening strip under the client
+            // area (1024 x 768) may be wide enough for it beside: the
+            // strip goes to the right, and the whole client area shows.
+            const Qt::DockWidgetArea stripArea = dockWidgetArea(listenDock_);
+            if (!fits() && !listenDock_->isHidden() && !listenDock_->isFloating() &&
+                (stripArea == Qt::BottomDockWidgetArea || stripArea == Qt::TopDockWidgetArea)) {
+                addDockWidget(Qt::RightDockWidgetArea, listenDock_);
+                listenStrip_->SetUpright(true);
+                if (!fits()) {
+                    addDockWidget(stripArea, listenDock_);
+                    listenStrip_->SetUpright(false);
+                }
+            }
+            if (!fits()) {
                 maximised_ = true;
                 setWindowFlags(Qt::Window);
                 setWindowState(windowState() | Qt::WindowMaximized);

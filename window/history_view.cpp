@@ -218,8 +218,7 @@ void HistoryView::Reload()
         frames_ = archive_->FieldsOverTime(Query());
     }
     count_->setText(tr("%n frame(s) with a time", nullptr, static_cast<int>(frames_.size())));
-    Plot();
-    ZoomToAll();
+    Plot();  // and shows them all
 }
 
 void HistoryView::Plot()

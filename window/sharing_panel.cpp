@@ -46,6 +46,8 @@ SharingPanel::SharingPanel(ArchiveKeeper& keeper, QWidget* parent) : QDialog(par
     server_ = new QLineEdit(this);
     server_->setObjectName(QStringLiteral("SharingServer"));
     server_->setPlaceholderText(QString::fromLatin1(sharing::DefaultServer));
+    // Wide enough for the default address to be read whole.
+    server_->setMinimumWidth(server_->fontMetrics().horizontalAdvance(server_->placeholderText()) + 24);
     partial_ = new QCheckBox(tr("Share &partial frames too"), this);
     partial_->setObjectName(QStringLiteral("SharingPartial"));
     partial_->setToolTip(tr("Frames with some fields unknown (\"?\") are sent as they were heard"));

@@ -13,6 +13,7 @@
 #include "window_fixture.h"
 
 #include "qire/decoder/beacon_line.h"
+#include "qire/decoder/load.h"
 
 #include <QAction>
 #include <QDateTimeAxis>
@@ -173,6 +174,46 @@ TEST_F(ArchiveWindowTest, ManyFramesAreThinnedPerPixelAndAgainOnZoom)
     EXPECT_GT(points->count(), 100);
     EXPECT_GE(points->points().front().x(), static_cast<double>(time->min().toMSecsSinceEpoch()));
     EXPECT_LE(points->count(), 2 * static_cast<int>(std::ceil(chart.plotArea().width())));
+}
+
+TEST_F(ArchiveWindowTest, FrameHeardWhileZoomedKeepsTheSpanShown)
+{
+    constexpr UtcMs kStart = 1796120553000;  // 2026-12-01T10:22:33Z
+    constexpr UtcMs kPassMs = 4 * 3600 * 1000;
+    for (int k = 0; k < 30; ++k) {
+        archive::ArchivedFrame f;
+        f.Utc = kStart + (k / 10) * kPassMs + (k % 10) * 30000;
+        f.Source = "pass.ogg";
+        f.Text = "QIRE frame " + std::to_string(k);
+        ASSERT_EQ(Kept().Add(f), archive::Added::New);
+    }
+    window->findChild<QAction*>(QStringLiteral("ViewHistory"))->trigger();
+    HistoryView& history = window->History();
+    const UtcMs pass = kStart + kPassMs;
+    history.ZoomTo(pass - 60000, pass + 300000);
+    QChart& chart = *history.Chart().chart();
+    const auto* time = qobject_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(time);
+    const QDateTime from = time->min();
+    const QDateTime to = time->max();
+    const auto* points = qobject_cast<QScatterSeries*>(chart.series().value(0));
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->count(), 10);
+
+    // A frame heard in that pass: History reads it and stays on the pass.
+    const Load heard = LoadOfText("", "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", TextKind::Pasted);
+    ASSERT_EQ(heard.Frames().size(), 1u);
+    window->Archive().KeepHeard({{heard.Frames()[0].Record, HeardAt{}}}, QStringLiteral("station.wav"), pass + 5000,
+                                false);
+    ASSERT_EQ(history.Frames().size(), 31u);
+    // The chart was plotted again: its axis and series are new ones.
+    const auto* timeAfter = qobject_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(timeAfter);
+    EXPECT_EQ(timeAfter->min(), from);
+    EXPECT_EQ(timeAfter->max(), to);
+    const auto* after = qobject_cast<QScatterSeries*>(chart.series().value(0));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->count(), 11);
 }
 
 TEST_F(ArchiveWindowTest, LogFramesAreKeptButTypedTextIsNot)

@@ -31,7 +31,7 @@ void MainWindow::BuildArchive()
     connect(listening_, &Listening::FramesHeard, archiveKeeper_, &ArchiveKeeper::KeepHeard);
     connect(archiveKeeper_, &ArchiveKeeper::Kept, this, [this](int added) {
         if (added > 0 && history_ && history_->isVisible())
-            history_->Show(archiveKeeper_->Archive());
+            history_->Show(archiveKeeper_->Archive(), true);  // the span the user looks at stays
     });
     connect(archiveKeeper_, &ArchiveKeeper::SharingChanged, this, [this] {
         if (!archiveKeeper_->Sender()) {

@@ -27,6 +27,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace qire {
 namespace {
@@ -168,8 +170,11 @@ HistoryView::HistoryView(const ChannelTable& channels, QWidget* parent) : QWidge
     resize(1000, 600);
 }
 
-void HistoryView::Show(archive::Archive* archive)
+void HistoryView::Show(archive::Archive* archive, bool keepSpan)
 {
+    std::optional<std::pair<QDateTime, QDateTime>> span;
+    if (keepSpan && timeAxis_ && !frames_.empty())
+        span = std::make_pair(timeAxis_->min(), timeAxis_->max());
     archive_ = archive;
     const QSignalBlocker block(source_);
     const QString chosen = source_->currentData().toString();
@@ -181,6 +186,10 @@ void HistoryView::Show(archive::Archive* archive)
     }
     source_->setCurrentIndex(std::max(0, source_->findData(chosen)));
     Reload();
+    if (span && timeAxis_) {
+        timeAxis_->setRange(span->first, span->second);
+        Thin();
+    }
 }
 
 void HistoryView::SetChannels(const std::vector<int>& channels)

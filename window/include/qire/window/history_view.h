@@ -36,8 +36,10 @@ class HistoryView : public QWidget {
 public:
     HistoryView(const ChannelTable& channels, QWidget* parent = nullptr);
 
-    // Reads the archive again (after new frames, or another archive).
-    void Show(archive::Archive* archive);
+    // Reads the archive again (after new frames, or another archive) and
+    // shows it whole, or, with `keepSpan`, keeps the span shown (frames
+    // heard while the user looks at a day).
+    void Show(archive::Archive* archive, bool keepSpan = false);
     // Plots `channels` (1 to 11), as if ticked.
     void SetChannels(const std::vector<int>& channels);
     // The frames the filters take, in time order: times and fields.

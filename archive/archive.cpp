@@ -126,6 +126,26 @@ std::optional<double> ColumnTenths(sqlite3_stmt* s, int column)
     "f.id, f.utc_ms, so.name, st.callsign, f.status, f.text, f.fields, f.confidence, f.pitch_dhz, f.wpm_d, " \
     "f.snr_ddb FROM frames f JOIN sources so ON so.id = f.source_id LEFT JOIN stations st ON st.id = f.station_id"
 
+// The filters of a reading, in one clause for every query: a filter not
+// given is a NULL that lets every row through. The source is looked up by
+// name once, so that a reading needs no join to filter by it.
+#define QIRE_FRAME_FILTER                                                                                         \
+    " WHERE (?1 IS NULL OR f.utc_ms >= ?1) AND (?2 IS NULL OR f.utc_ms < ?2)"                                     \
+    " AND (?3 IS NULL OR f.source_id = (SELECT id FROM sources WHERE name = ?3)) AND (?4 IS NULL OR f.status = ?4)" \
+    " AND (?5 = 0 OR f.utc_ms IS NOT NULL)"                                                                       \
+    " ORDER BY f.utc_ms, f.id"
+
+void BindQuery(const Statement& s, const FrameQuery& query, bool onlyTimed)
+{
+    s.Bind(1, query.From);
+    s.Bind(2, query.To);
+    if (query.Source)
+        s.Bind(3, *query.Source);
+    if (query.State)
+        s.Bind(4, static_cast<std::int64_t>(*query.State));
+    s.Bind(5, std::int64_t{onlyTimed || query.OnlyTimed || query.From || query.To});
+}
+
 StoredFrame ReadFrame(sqlite3_stmt* s, int first = 0)
 {
     StoredFrame stored;
@@ -235,8 +255,12 @@ int Archive::Version() const
 bool Archive::Migrate(OpenError& error)
 {
     // The write-ahead log: a crash in a write leaves the last commit whole,
-    // and readers (the history view) never wait for the writer. NORMAL
-    // syncs at checkpoints, which is what keeps the file whole.
+    // and readers (the history view) never wait for the writer. FULL syncs
+    // the log at every commit, so that a power cut loses at most the open
+    // transaction (NORMAL could lose the commits since the last checkpoint);
+    // with a commit at most every CommitInterval that is a few syncs a
+    // second. The page cache is bounded (8 MiB): the indexes of a big
+    // archive stay in memory while frames are added, and memory stays flat.
     {
         const Statement journal(db_, "PRAGMA journal_mode=WAL");
         if (!journal.Ok() || journal.Step() != SQLITE_ROW) {
@@ -244,7 +268,7 @@ bool Archive::Migrate(OpenError& error)
             return false;
         }
     }
-    if (!Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON")) {
+    if (!Exec("PRAGMA synchronous=FULL; PRAGMA cache_size=-8192; PRAGMA foreign_keys=ON")) {
         error = OpenError::CannotOpen;
         return false;
     }
@@ -289,11 +313,29 @@ bool Archive::Commit()
     inTransaction_ = false;
     if (Exec("COMMIT"))
         return true;
-    Exec("ROLLBACK");
+    Rollback();
     return false;
 }
 
+void Archive::Rollback()
+{
+    inTransaction_ = false;
+    Exec("ROLLBACK");
+    lastSource_ = {};
+    lastStation_ = {};
+}
+
 std::int64_t Archive::IdOf(bool source, const std::string& name)
+{
+    NameId& last = source ? lastSource_ : lastStation_;
+    if (last.Id >= 0 && last.Name == name)
+        return last.Id;
+    const std::int64_t id = LookUpOrAdd(source, name);
+    last = id >= 0 ? NameId{name, id} : NameId{};
+    return id;
+}
+
+std::int64_t Archive::LookUpOrAdd(bool source, const std::string& name)
 {
     const Statement& find = source ? statements_->findSource : statements_->findStation;
     const Statement& add = source ? statements_->addSource : statements_->addStation;
@@ -393,26 +435,34 @@ std::int64_t Archive::FrameCount() const
 
 std::vector<StoredFrame> Archive::Frames(const FrameQuery& query, std::int64_t limit) const
 {
-    // One statement for every filter: a filter not given is a NULL that
-    // lets every row through.
-    Statement s(db_, "SELECT " QIRE_FRAME_COLUMNS
-                     " WHERE (?1 IS NULL OR f.utc_ms >= ?1) AND (?2 IS NULL OR f.utc_ms < ?2)"
-                     " AND (?3 IS NULL OR so.name = ?3) AND (?4 IS NULL OR f.status = ?4)"
-                     " AND (?5 = 0 OR f.utc_ms IS NOT NULL)"
-                     " ORDER BY f.utc_ms, f.id LIMIT ?6");
+    Statement s(db_, "SELECT " QIRE_FRAME_COLUMNS QIRE_FRAME_FILTER " LIMIT ?6");
     std::vector<StoredFrame> frames;
     if (!s.Ok())
         return frames;
-    s.Bind(1, query.From);
-    s.Bind(2, query.To);
-    if (query.Source)
-        s.Bind(3, *query.Source);
-    if (query.State)
-        s.Bind(4, static_cast<std::int64_t>(*query.State));
-    s.Bind(5, std::int64_t{query.OnlyTimed || query.From || query.To});
+    BindQuery(s, query, false);
     s.Bind(6, limit);
     while (s.Step() == SQLITE_ROW)
         frames.push_back(ReadFrame(s.Get()));
+    return frames;
+}
+
+std::vector<TimedFields> Archive::FieldsOverTime(const FrameQuery& query) const
+{
+    // Four narrow columns and no join: the texts are read only for the
+    // frames that are opened or exported.
+    Statement s(db_, "SELECT f.id, f.utc_ms, f.status, f.fields FROM frames f" QIRE_FRAME_FILTER);
+    std::vector<TimedFields> frames;
+    if (!s.Ok())
+        return frames;
+    BindQuery(s, query, true);
+    while (s.Step() == SQLITE_ROW) {
+        TimedFields& f = frames.emplace_back();
+        f.Id = sqlite3_column_int64(s.Get(), 0);
+        f.Utc = sqlite3_column_int64(s.Get(), 1);
+        f.State = static_cast<FrameState>(sqlite3_column_int(s.Get(), 2));
+        if (sqlite3_column_bytes(s.Get(), 3) == static_cast<int>(FieldCount))
+            std::memcpy(f.Fields.data(), sqlite3_column_blob(s.Get(), 3), FieldCount);
+    }
     return frames;
 }
 

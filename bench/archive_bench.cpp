@@ -1,6 +1,8 @@
 // The archive's figures: keeping 100,000 frames (time, and the memory it
 // took, which must stay flat), the file's size per frame, and the History
-// chart of one channel over those frames (reading, plotting and drawing).
+// chart of one channel over those frames (reading, plotting and drawing;
+// then zooming).
+#include "generated_archive.h"
 #include "qire/archive/archive.h"
 #include "qire/window/history_view.h"
 
@@ -13,12 +15,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
 
 constexpr int kFrames = 100000;
-constexpr qire::UtcMs kStart = 1796120553000;  // 2026-12-01T10:22:33Z
+constexpr qire::UtcMs kDayMs = 86400000LL;
 
 // Resident memory in kB.
 long RssKb()
@@ -31,37 +34,6 @@ long RssKb()
     return 0;
 }
 
-// Frame k: six passes a day of ten frames 30 s apart, fields that differ.
-qire::archive::ArchivedFrame Frame(int k)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    qire::archive::ArchivedFrame f;
-    f.Utc = kStart + (k / 10) * (4 * 3600 * 1000LL) + (k % 10) * 30000LL;
-    f.Source = "pass-" + std::to_string(k / 10) + ".ogg";
-    f.Station = "DL1ABC";
-    f.PitchHz = 700 + k % 100;
-    f.Wpm = 22;
-    f.SnrDb = -3 + k % 7;
-    f.Text = "QIRE";
-    const std::uint64_t mixed = std::uint64_t(k + 1) * 0x9E3779B97F4A7C15ull;
-    for (std::size_t c = 0; c < qire::archive::FieldCount; ++c) {
-        f.Fields[c] = static_cast<std::uint8_t>((mixed >> (c * 5)) & 0xFF);
-        f.Text += ' ';
-        f.Text += kHex[f.Fields[c] >> 4];
-        f.Text += kHex[f.Fields[c] & 15];
-    }
-    return f;
-}
-
-void Fill(const std::string& path)
-{
-    qire::archive::OpenError error{};
-    auto archive = qire::archive::Archive::Open(path, error);
-    for (int k = 0; k < kFrames; ++k)
-        archive->Add(Frame(k));
-    archive->Commit();
-}
-
 void BM_Archive100kFrames(benchmark::State& state)
 {
     long grew = 0;
@@ -72,7 +44,7 @@ void BM_Archive100kFrames(benchmark::State& state)
         const std::string path = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
         const long before = RssKb();
         state.ResumeTiming();
-        Fill(path);
+        qire::bench::FillArchive(path, kFrames);
         state.PauseTiming();
         grew = std::max(grew, RssKb() - before);
         bytesPerFrame = double(std::filesystem::file_size(path)) / kFrames;
@@ -83,52 +55,81 @@ void BM_Archive100kFrames(benchmark::State& state)
 }
 BENCHMARK(BM_Archive100kFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The archive of 100,000 frames and View > History over it, at the size
+// the window opens it: what both History figures start from.
+class HistoryOfAnArchive {
+public:
+    HistoryOfAnArchive()
+    {
+        qire::bench::FillArchive(path_, kFrames);
+        qire::archive::OpenError error{};
+        archive_ = qire::archive::Archive::Open(path_, error);
+        qire::InitChannelTable(channels_);
+        view_ = std::make_unique<qire::HistoryView>(channels_);
+        view_->resize(1000, 600);
+        view_->show();
+        QCoreApplication::processEvents();
+    }
+
+    qire::HistoryView& View() { return *view_; }
+    qire::archive::Archive* Archive() { return archive_.get(); }
+
+    // The chart drawn, as the screen would get it.
+    void Draw()
+    {
+        const QPixmap drawn = view_->Chart().grab();
+        benchmark::DoNotOptimize(drawn.cacheKey());
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::string path_ = dir_.filePath(QStringLiteral("archive.sqlite")).toStdString();
+    std::unique_ptr<qire::archive::Archive> archive_;
+    qire::ChannelTable channels_{};
+    std::unique_ptr<qire::HistoryView> view_;
+};
+
 // View > History on 100,000 frames: reading them, plotting the battery
 // voltage and drawing the chart once.
 void BM_History100kFrames(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
-    Fill(path);
-    qire::archive::OpenError error{};
-    auto archive = qire::archive::Archive::Open(path, error);
-    qire::ChannelTable channels{};
-    qire::InitChannelTable(channels);
-    qire::HistoryView view(channels);
-    view.resize(1000, 600);
-    view.show();
-    QCoreApplication::processEvents();
+    HistoryOfAnArchive history;
     for (auto _ : state) {
-        view.Show(archive.get());
-        const QPixmap drawn = view.Chart().grab();
-        benchmark::DoNotOptimize(drawn.cacheKey());
+        history.View().Show(history.Archive());
+        history.Draw();
     }
 }
-BENCHMARK(BM_History100kFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_History100kFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A zoom to one day of the 100,000 frames, drawn.
 void BM_HistoryZoomToADay(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
-    Fill(path);
-    qire::archive::OpenError error{};
-    auto archive = qire::archive::Archive::Open(path, error);
-    qire::ChannelTable channels{};
-    qire::InitChannelTable(channels);
-    qire::HistoryView view(channels);
-    view.resize(1000, 600);
-    view.show();
-    view.Show(archive.get());
+    HistoryOfAnArchive history;
+    history.View().Show(history.Archive());
     int day = 0;
     for (auto _ : state) {
-        const qire::UtcMs from = kStart + (day++ % 30) * 86400000LL;
-        view.ZoomTo(from, from + 86400000LL);
-        const QPixmap drawn = view.Chart().grab();
-        benchmark::DoNotOptimize(drawn.cacheKey());
+        const qire::UtcMs from = qire::bench::ArchiveStart + (day++ % 30) * kDayMs;
+        history.View().ZoomTo(from, from + kDayMs);
+        history.Draw();
     }
 }
-BENCHMARK(BM_HistoryZoomToADay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistoryZoomToADay)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Back from a day to the whole archive, drawn: the zoom that hands the
+// chart the most points.
+void BM_HistoryZoomOutToAll(benchmark::State& state)
+{
+    HistoryOfAnArchive history;
+    history.View().Show(history.Archive());
+    for (auto _ : state) {
+        state.PauseTiming();
+        history.View().ZoomTo(qire::bench::ArchiveStart, qire::bench::ArchiveStart + kDayMs);
+        state.ResumeTiming();
+        history.View().ZoomToAll();
+        history.Draw();
+    }
+}
+BENCHMARK(BM_HistoryZoomOutToAll)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // qire-startup: the window program's start, timed from outside. It starts
 // as qire does, opens the log named on its command line, and ends as soon as
-// the first frame is shown.
+// the first frame is shown. Its archive is qire's, in the data folder
+// (XDG_DATA_HOME): bench/run points that at an empty folder and at one
+// holding 100,000 frames.
 #include "qire/decoder/frame_store.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/control_names.h"
@@ -15,6 +17,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qire"));
     if (argc != 2) {
         std::fprintf(stderr, "usage: qire-startup LOG\n");
         return 2;

@@ -191,7 +191,7 @@ private:
 
         TextTranscoder text;
         FrameBuilder builder(options_.Pasted ? TextKind::Pasted : TextKind::Log);
-        auto onFrame = [this](const Frame& frame) { WriteFrame(frame, nullptr); };
+        auto onFrame = [this](const Frame& frame) { WriteFrame(frame, nullptr, frame.Utc); };
         auto feed = [&](std::string_view chunk) {
             if (options_.Format == OutputFormat::Text)
                 AppendOutput(chunk);

@@ -202,7 +202,8 @@ Options:
                    how many were added.
   --share          share the frames by SiDS as the window does, from the
                    settings in ~/.config/qire/qire.conf (group [sharing]):
-                   every "ok" frame with a time is queued in the archive
+                   every "ok" frame with a time (and every partial one
+                   with partial=true there) is queued in the archive
                    (--archive, else the window's), and the queue is sent;
                    what cannot be sent now waits there for the next run.
                    Nothing is sent while sharing is off there.

@@ -106,6 +106,31 @@ bool DateTimeAt(std::string_view s, std::size_t& at, std::string_view dateSep, s
            (timeSep.empty() || Accept(s, at, timeSep)) && Digits(s, at, 2, f.Second);
 }
 
+// A zone at `at`: "Z", an offset ("+02:00", "-0500"), or nothing (0).
+// False when something there starts a zone and is not one.
+bool ZoneAt(std::string_view s, std::size_t& at, int& offsetMinutes)
+{
+    offsetMinutes = 0;
+    if (at == s.size())
+        return true;
+    if (s[at] == 'Z' || s[at] == 'z') {
+        ++at;
+        return true;
+    }
+    if (s[at] != '+' && s[at] != '-')
+        return true;
+    const int sign = s[at] == '-' ? -1 : 1;
+    ++at;
+    int hours = 0, minutes = 0;
+    if (!Digits(s, at, 2, hours))
+        return false;
+    Accept(s, at, ":");
+    if (!Digits(s, at, 2, minutes) || hours > 23 || minutes > 59)
+        return false;
+    offsetMinutes = sign * (hours * 60 + minutes);
+    return true;
+}
+
 }  // namespace
 
 void AppendUtcText(std::string& out, UtcMs time)
@@ -156,28 +181,53 @@ std::optional<UtcMs> ParseUtc(std::string_view text, bool zoneNeeded)
     if (!DateTimeAt(text, at, "-", "T ", ":", f))
         return std::nullopt;
     Fraction(text, at, f.Milli);
+    if (at == text.size() && zoneNeeded)
+        return std::nullopt;
     int offsetMinutes = 0;
-    if (at == text.size()) {
-        if (zoneNeeded)
-            return std::nullopt;
-    } else if (text[at] == 'Z' || text[at] == 'z') {
-        ++at;
-    } else if (text[at] == '+' || text[at] == '-') {
-        const int sign = text[at] == '-' ? -1 : 1;
-        ++at;
-        int hours = 0, minutes = 0;
-        if (!Digits(text, at, 2, hours))
-            return std::nullopt;
-        Accept(text, at, ":");
-        if (!Digits(text, at, 2, minutes) || hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetMinutes = sign * (hours * 60 + minutes);
-    }
-    if (at != text.size())
+    if (!ZoneAt(text, at, offsetMinutes) || at != text.size())
         return std::nullopt;
     const std::optional<UtcMs> local = Compose(f);
     if (!local)
         return std::nullopt;
+    return *local - std::int64_t{offsetMinutes} * 60000;
+}
+
+std::optional<UtcMs> LeadingUtc(std::string_view line, std::size_t& rest)
+{
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    const bool bracket = Accept(line, at, "[");
+    Fields f;
+    if (!DateTimeAt(line, at, "-/", "T ", ":", f))
+        return std::nullopt;
+    Fraction(line, at, f.Milli);
+    int offsetMinutes = 0;
+    if (!ZoneAt(line, at, offsetMinutes))
+        return std::nullopt;
+    // "10:22:33 UTC": the zone as a word.
+    static constexpr std::string_view kBetween = " \t:,;|";
+    const auto wordEnds = [&](std::size_t end) {
+        return end == line.size() || line[end] == ']' || kBetween.find(line[end]) != std::string_view::npos;
+    };
+    if (offsetMinutes == 0) {
+        std::size_t word = at;
+        while (word < line.size() && line[word] == ' ')
+            ++word;
+        if (line.substr(word, 3) == "UTC" && wordEnds(word + 3))
+            at = word + 3;
+    }
+    if (bracket && !Accept(line, at, "]"))
+        return std::nullopt;
+    // The time must end where a word ends: "2026-12-01 10:22:331" is no time.
+    if (at < line.size() && kBetween.find(line[at]) == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<UtcMs> local = Compose(f);
+    if (!local)
+        return std::nullopt;
+    while (at < line.size() && kBetween.find(line[at]) != std::string_view::npos)
+        ++at;
+    rest = at;
     return *local - std::int64_t{offsetMinutes} * 60000;
 }
 

@@ -19,6 +19,7 @@ ShareSettings ReadShareSettings(QSettings& settings)
     share.Longitude = settings.value(QStringLiteral("longitude"), 0.0).toDouble();
     share.NoradId = settings.value(QStringLiteral("norad_id"), 0).toInt();
     share.Server = QUrl(settings.value(QStringLiteral("server"), QString::fromLatin1(DefaultServer)).toString());
+    share.Partial = settings.value(QStringLiteral("partial"), false).toBool();
     settings.endGroup();
     return share;
 }
@@ -32,6 +33,7 @@ void WriteShareSettings(QSettings& settings, const ShareSettings& share)
     settings.setValue(QStringLiteral("longitude"), share.Longitude);
     settings.setValue(QStringLiteral("norad_id"), share.NoradId);
     settings.setValue(QStringLiteral("server"), share.Server.toString());
+    settings.setValue(QStringLiteral("partial"), share.Partial);
     settings.endGroup();
 }
 

@@ -15,9 +15,10 @@ QString Coordinate(double degrees, char positive, char negative)
 
 }  // namespace
 
-bool Shareable(const archive::ArchivedFrame& frame)
+bool Shareable(const archive::ArchivedFrame& frame, bool partialToo)
 {
-    return frame.State == FrameState::Decoded && frame.Utc.has_value();
+    const bool state = frame.State == FrameState::Decoded || (partialToo && frame.State == FrameState::Partial);
+    return state && frame.Utc.has_value();
 }
 
 QByteArray SidsBody(const ShareSettings& settings, const archive::ArchivedFrame& frame, const QByteArray& version)

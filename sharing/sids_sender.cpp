@@ -37,7 +37,7 @@ SidsSender::~SidsSender()
 
 bool SidsSender::Offer(std::int64_t frameId, const archive::ArchivedFrame& frame)
 {
-    if (!settings_.Enabled || !settings_.Complete() || !Shareable(frame))
+    if (!settings_.Enabled || !settings_.Complete() || !Shareable(frame, settings_.Partial))
         return false;
     if (!archive_.Queue(frameId) || !archive_.Commit())
         return false;

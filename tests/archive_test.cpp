@@ -160,6 +160,54 @@ TEST_F(ArchiveTest, FiltersByTimeSourceAndStatus)
     EXPECT_EQ(archive->Frames({}, 3).size(), 3u);
 }
 
+// What a chart reads: the timed frames of every filter, their ids, times,
+// states and fields as the whole frames have them.
+TEST_F(ArchiveTest, FieldsOverTimeTakeTheTimedFramesOfEachFilter)
+{
+    auto archive = OpenArchive();
+    for (int k = 0; k < 10; ++k) {
+        ArchivedFrame f = Frame("QIRE " + std::to_string(k), kPass + (9 - k) * 60000, k < 5 ? "a.ogg" : "b.ogg");
+        f.State = k % 2 ? FrameState::Garbled : FrameState::Decoded;
+        f.Fields[2] = static_cast<std::uint8_t>(k);
+        archive->Add(f);
+    }
+    archive->Add(Frame("QIRE untimed", std::nullopt));
+    FrameQuery range;
+    range.From = kPass + 2 * 60000;
+    range.To = kPass + 6 * 60000;
+    FrameQuery source;
+    source.Source = "b.ogg";
+    FrameQuery decoded = source;
+    decoded.State = FrameState::Decoded;
+    FrameQuery missing;
+    missing.Source = "none.ogg";
+    const std::pair<const char*, FrameQuery> queries[] = {
+        {"all", {}}, {"range", range}, {"source", source}, {"source and status", decoded}, {"no such source", missing}};
+    for (const auto& [name, query] : queries) {
+        FrameQuery timed = query;
+        timed.OnlyTimed = true;
+        const std::vector<StoredFrame> whole = archive->Frames(timed);
+        const std::vector<TimedFields> fields = archive->FieldsOverTime(query);
+        ASSERT_EQ(fields.size(), whole.size()) << name;
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            EXPECT_EQ(fields[k].Id, whole[k].Id) << name;
+            EXPECT_EQ(fields[k].Utc, *whole[k].Frame.Utc) << name;
+            EXPECT_EQ(fields[k].State, whole[k].Frame.State) << name;
+            EXPECT_EQ(fields[k].Fields, whole[k].Frame.Fields) << name;
+        }
+    }
+    // In time order, the untimed frame left out.
+    const std::vector<TimedFields> all = archive->FieldsOverTime({});
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(all.front().Utc, kPass);  // frame 9, garbled: no fields
+    EXPECT_EQ(all.front().State, FrameState::Garbled);
+    EXPECT_EQ(all.back().Utc, kPass + 9 * 60000);  // frame 0
+    EXPECT_EQ(all.back().Fields[0], 0x89);
+    EXPECT_EQ(all.back().Fields[2], 0);
+    EXPECT_EQ(all[1].Fields[2], 8);
+    EXPECT_EQ(archive->FieldsOverTime(decoded).size(), 2u);
+}
+
 TEST_F(ArchiveTest, OlderSchemaIsMigratedAndKeepsItsFrames)
 {
     {

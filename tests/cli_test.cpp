@@ -463,6 +463,20 @@ TEST_F(CliFiles, MissingFileAmongReadableOnesIsReportedAndTheOthersDecoded)
     EXPECT_EQ(FileRuns(r.out), (Runs{{kSample, kSampleFrames}, {kSample, kSampleFrames}}));
 }
 
+TEST_F(CliFiles, LogLineWithATimeGivesItsFrameThatTime)
+{
+    const std::string log = Write("timed.log", "2026-12-01 10:22:33 DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\n"
+                                               "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E3\r\n");
+    const RunResult r = RunCli({"--format", "csv", log});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_NE(r.out.find(",1,ok,QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(",2026-12-01T10:22:33.000Z\r\n"), std::string::npos) << r.out;
+    // The line without a time: an empty utc, the row's last column.
+    EXPECT_NE(r.out.find("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E3,"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with(",\r\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(CliFiles, UnreadableDirectoryIsReportedAndTheNextFileDecoded)
 {
     const RunResult r = RunCli({dir_.string(), kSample});

@@ -184,6 +184,34 @@ TEST(FrameBuilder, LowerCaseSeparatorKeepsFramesOnOneLine)
     EXPECT_EQ(load.Frames()[0].Record.State, FrameState::Incomplete);
 }
 
+TEST(FrameBuilder, LogLineThatBeginsWithATimeGivesItToItsFrame)
+{
+    const std::string text = "2026-12-01 10:22:33 DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HIHI\r\n"
+                             "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E3\r\n"
+                             "[2026-12-01T10:23:03.5Z] QIRE 89 CF AD 91 48 2D 2E A0 50 B4\r\n";
+    // Every chunk size: the time may be cut between chunks like any text.
+    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, text.size()}) {
+        std::vector<Frame> frames;
+        FrameBuilder builder(TextKind::Log);
+        auto add = [&](const Frame& frame) { frames.push_back(frame); };
+        for (std::size_t at = 0; at < text.size(); at += step)
+            builder.Feed(std::string_view(text).substr(at, step), add);
+        builder.Finish(add);
+        ASSERT_EQ(frames.size(), 3u) << step;
+        EXPECT_EQ(frames[0].Utc, std::optional<UtcMs>(1796120553000));
+        EXPECT_EQ(frames[0].Record.State, FrameState::Decoded);
+        EXPECT_EQ(frames[0].Record.Text, kFrameText);
+        EXPECT_EQ(frames[0].Span.Begin, 0u);  // the span holds the time too
+        EXPECT_FALSE(frames[1].Utc);          // no time on its line: unknown
+        EXPECT_EQ(frames[1].Record.State, FrameState::Decoded);
+        EXPECT_EQ(frames[2].Utc, std::optional<UtcMs>(1796120583500));
+        EXPECT_EQ(frames[2].Record.State, FrameState::Incomplete);
+    }
+    // Pasted text has no lines of a log: a time there is text like any other.
+    const Load pasted = LoadOfText("", "2026-12-01 10:22:33 QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", TextKind::Pasted);
+    EXPECT_EQ(pasted.FrameCount(), 0);
+}
+
 TEST(Load, KeepsFramesUpToItsLimitAndCountsThemAll)
 {
     std::string text;

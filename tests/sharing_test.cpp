@@ -327,6 +327,28 @@ TEST_F(SharingTest, NothingSentWhileSharingIsOff)
     EXPECT_EQ(counts.Queued + counts.Sent + counts.Failed, 0);
 }
 
+TEST_F(SharingTest, PartialFramesReachTheServerOnlyWhenTicked)
+{
+    archive::ArchivedFrame partial = Heard(0);
+    partial.State = FrameState::Partial;
+    partial.Text = "QIRE 89 CF ?? 91 48 2D 2E A0 50 B4 E2";
+    for (const bool ticked : {false, true}) {
+        settings_.Partial = ticked;
+        SidsSender sender(*archive_, settings_, "1.6", timing_);
+        sender.Start();
+        partial.Utc = kPass + (ticked ? 3600000 : 0);  // another frame each time
+        std::int64_t id = 0;
+        ASSERT_EQ(archive_->Add(partial, &id), archive::Added::New);
+        EXPECT_EQ(sender.Offer(id, partial), ticked);
+        RunUntil([&] { return sender.Counts().Sent == 1; }, ticked ? 5000 : 300);
+        sender.Stop();
+    }
+    ASSERT_EQ(server_.Posts.size(), 1u);
+    EXPECT_EQ(server_.Posts[0].Fields.at(QStringLiteral("frame")), Hex(partial.Text));
+    EXPECT_EQ(server_.Posts[0].Fields.at(QStringLiteral("timestamp")),
+              QString::fromStdString(UtcText(kPass + 3600000)));
+}
+
 // qire-decode --share, run as the program is: the settings file says
 // whether and where; a second run of the same recording sends nothing
 // again, and with sharing off nothing is sent at all.
@@ -381,6 +403,17 @@ TEST(SidsForm, OnlyWholeFramesWithATimeAreShared)
     f = Heard(0);
     f.State = FrameState::Garbled;
     EXPECT_FALSE(Shareable(f));
+    EXPECT_FALSE(Shareable(f, true));
+}
+
+TEST(SidsForm, PartialFramesOnlyWhenTicked)
+{
+    archive::ArchivedFrame f = Heard(0);
+    f.State = FrameState::Partial;
+    EXPECT_FALSE(Shareable(f));
+    EXPECT_TRUE(Shareable(f, true));
+    f.Utc.reset();
+    EXPECT_FALSE(Shareable(f, true));
 }
 
 TEST(SidsForm, ReservedCharactersAreEncoded)

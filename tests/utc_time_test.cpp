@@ -85,5 +85,44 @@ const NameCase kNameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Names, UtcFromFileNameTest, testing::ValuesIn(kNameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LineCase {
+    const char* name;
+    const char* line;
+    std::optional<UtcMs> expected;
+    const char* rest;  // what follows the time
+};
+
+class LeadingUtcTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LeadingUtcTest, TakesTheTimeALineBeginsWith)
+{
+    const LineCase& c = GetParam();
+    const std::string_view line = c.line;
+    std::size_t rest = 12345;
+    EXPECT_EQ(LeadingUtc(line, rest), c.expected);
+    if (c.expected)
+        EXPECT_EQ(line.substr(rest), c.rest);
+    else
+        EXPECT_EQ(rest, 12345u);  // untouched
+}
+
+const LineCase kLineCases[] = {
+    {"BlankBetween", "2026-12-01 10:22:33 DE QX0TLM QIRE 01", kPass, "DE QX0TLM QIRE 01"},
+    {"IsoWithZ", "2026-12-01T10:22:33.250Z QIRE 01", kPass + 250, "QIRE 01"},
+    {"Offset", "2026-12-01T11:22:33+01:00: QIRE 01", kPass, "QIRE 01"},
+    {"BracketsSlashesAndUtcWord", "  [2026/12/01 10:22:33 UTC]\tQIRE 01", kPass, "QIRE 01"},
+    {"ColonAfterTheTime", "2026-12-01 10:22:33: QIRE 01", kPass, "QIRE 01"},
+    {"NothingAfterIt", "2026-12-01 10:22:33", kPass, ""},
+    {"NoTimeAtTheStart", "DE QX0TLM QIRE 01 2026-12-01 10:22:33", std::nullopt, ""},
+    {"TimeOfDayOnly", "10:22:33 QIRE 01", std::nullopt, ""},
+    {"DateOnly", "2026-12-01 QIRE 01", std::nullopt, ""},
+    {"RunsIntoAWord", "2026-12-01 10:22:33QIRE 01", std::nullopt, ""},
+    {"BracketNotClosed", "[2026-12-01 10:22:33 QIRE 01", std::nullopt, ""},
+    {"ImpossibleDay", "2026-02-30 10:22:33 QIRE 01", std::nullopt, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LeadingUtcTest, testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qire

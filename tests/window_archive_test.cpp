@@ -12,7 +12,11 @@
 #include "qire/synth/recording_writer.h"
 #include "window_fixture.h"
 
+#include "qire/decoder/beacon_line.h"
+#include "qire/decoder/load.h"
+
 #include <QAction>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
@@ -24,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace qire::test {
@@ -86,10 +92,9 @@ TEST_F(ArchiveWindowTest, ThreeDaysOfRecordingsFillTheHistory)
     EXPECT_TRUE(history.isVisible());
     ASSERT_EQ(history.Frames().size(), 6u);
     std::set<QDate> days;
-    for (const archive::StoredFrame& f : history.Frames()) {
-        ASSERT_TRUE(f.Frame.Utc);
-        days.insert(QDateTime::fromMSecsSinceEpoch(*f.Frame.Utc, Qt::UTC).date());
-        EXPECT_EQ(f.Frame.State, FrameState::Decoded);
+    for (const archive::TimedFields& f : history.Frames()) {
+        days.insert(QDateTime::fromMSecsSinceEpoch(f.Utc, Qt::UTC).date());
+        EXPECT_EQ(f.State, FrameState::Decoded);
     }
     EXPECT_EQ(days, (std::set<QDate>{QDate(2026, 12, 1), QDate(2026, 12, 2), QDate(2026, 12, 3)}));
     // The battery voltage, one point a frame, at the frame's time and value.
@@ -98,12 +103,13 @@ TEST_F(ArchiveWindowTest, ThreeDaysOfRecordingsFillTheHistory)
     const auto* battery = qobject_cast<QScatterSeries*>(series[0]);
     ASSERT_TRUE(battery);
     ASSERT_EQ(battery->count(), 6);
-    const archive::StoredFrame& first = history.Frames().front();
+    const std::optional<archive::StoredFrame> first = Kept().FrameById(history.Frames().front().Id);
+    ASSERT_TRUE(first && first->Frame.Utc);
     // The axis shows local time: the point sits where the axis reads its UTC time.
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(*first.Frame.Utc, Qt::UTC);
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(*first->Frame.Utc, Qt::UTC);
     EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(battery->at(0).x())).toString(Qt::ISODate),
               utc.toString(Qt::ISODate).chopped(1));
-    EXPECT_DOUBLE_EQ(battery->at(0).y(), archive::ToRecord(first.Frame).Value[3]);
+    EXPECT_DOUBLE_EQ(battery->at(0).y(), archive::ToRecord(first->Frame).Value[3]);
     history.grab().save(QStringLiteral(QIRE_PICTURE_DIR "/history.png"));
 
     // The range's CSV is qire-decode's, with the time last.
@@ -111,6 +117,103 @@ TEST_F(ArchiveWindowTest, ThreeDaysOfRecordingsFillTheHistory)
     EXPECT_NE(csv.find(",snr_db,confidence,utc\r\n"), std::string::npos);
     EXPECT_NE(csv.find("station_2026-12-01T10-22-33.wav,1,ok,QIRE 89 CF A0"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",2026-12-03T18:0"), std::string::npos);
+}
+
+TEST_F(ArchiveWindowTest, ManyFramesAreThinnedPerPixelAndAgainOnZoom)
+{
+    // 20,000 frames, ten a pass 30 s apart, a pass every four hours; the
+    // battery field at its lowest once and at its highest once.
+    constexpr UtcMs kStart = 1796120553000;  // 2026-12-01T10:22:33Z
+    constexpr UtcMs kPassMs = 4 * 3600 * 1000;
+    constexpr int kFrames = 20000;
+    const auto battery = [](int k) { return k == 4321 ? 0 : k == 12345 ? 255 : 1 + (k * 37) % 200; };
+    for (int k = 0; k < kFrames; ++k) {
+        archive::ArchivedFrame f;
+        f.Utc = kStart + (k / 10) * kPassMs + (k % 10) * 30000;
+        f.Source = "pass.ogg";
+        f.Text = "QIRE frame " + std::to_string(k);
+        f.Fields[2] = static_cast<std::uint8_t>(battery(k));
+        ASSERT_EQ(Kept().Add(f), archive::Added::New);
+    }
+    window->findChild<QAction*>(QStringLiteral("ViewHistory"))->trigger();
+    HistoryView& history = window->History();
+    ASSERT_EQ(history.Frames().size(), std::size_t{kFrames});
+    QChart& chart = *history.Chart().chart();
+    // Laid out: the thinning follows the plot area's width.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.plotArea().width() > 100; }, 5000));
+    QCoreApplication::processEvents();
+    const auto* points = qobject_cast<QScatterSeries*>(chart.series().value(0));
+    ASSERT_TRUE(points);
+    EXPECT_LE(points->count(), 2 * static_cast<int>(std::ceil(chart.plotArea().width())));
+    EXPECT_GT(points->count(), 100);
+    const QList<QPointF> whole = points->points();
+    const auto hasValue = [](const QList<QPointF>& list, double value) {
+        return std::any_of(list.begin(), list.end(), [&](const QPointF& p) { return p.y() == value; });
+    };
+    EXPECT_TRUE(hasValue(whole, CalibratedValue(3, 0)));
+    EXPECT_TRUE(hasValue(whole, CalibratedValue(3, 255)));
+
+    // Zoomed to one pass: each of its ten frames is a point of its own.
+    const UtcMs pass = kStart + 1234 * kPassMs;
+    history.ZoomTo(pass - 60000, pass + 10 * 30000);
+    ASSERT_EQ(points->count(), 10);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_DOUBLE_EQ(points->at(k).y(), CalibratedValue(3, battery(12340 + k)));
+
+    // A zoom by the mouse changes the axis: thinned again once its events
+    // are done, to the points of the new range.
+    history.ZoomToAll();
+    const auto* time = qobject_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(time);
+    const double wholeEnd = points->points().back().x();
+    chart.zoomIn(QRectF(chart.plotArea().left(), chart.plotArea().top(), chart.plotArea().width() / 2,
+                        chart.plotArea().height()));
+    ASSERT_LT(static_cast<double>(time->max().toMSecsSinceEpoch()), wholeEnd);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return points->points().back().x() <= static_cast<double>(time->max().toMSecsSinceEpoch()); }, 5000));
+    EXPECT_GT(points->count(), 100);
+    EXPECT_GE(points->points().front().x(), static_cast<double>(time->min().toMSecsSinceEpoch()));
+    EXPECT_LE(points->count(), 2 * static_cast<int>(std::ceil(chart.plotArea().width())));
+}
+
+TEST_F(ArchiveWindowTest, FrameHeardWhileZoomedKeepsTheSpanShown)
+{
+    constexpr UtcMs kStart = 1796120553000;  // 2026-12-01T10:22:33Z
+    constexpr UtcMs kPassMs = 4 * 3600 * 1000;
+    for (int k = 0; k < 30; ++k) {
+        archive::ArchivedFrame f;
+        f.Utc = kStart + (k / 10) * kPassMs + (k % 10) * 30000;
+        f.Source = "pass.ogg";
+        f.Text = "QIRE frame " + std::to_string(k);
+        ASSERT_EQ(Kept().Add(f), archive::Added::New);
+    }
+    window->findChild<QAction*>(QStringLiteral("ViewHistory"))->trigger();
+    HistoryView& history = window->History();
+    const UtcMs pass = kStart + kPassMs;
+    history.ZoomTo(pass - 60000, pass + 300000);
+    QChart& chart = *history.Chart().chart();
+    const auto* time = qobject_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(time);
+    const QDateTime from = time->min();
+    const QDateTime to = time->max();
+    const auto* points = qobject_cast<QScatterSeries*>(chart.series().value(0));
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->count(), 10);
+
+    // A frame heard in that pass: History reads it and stays on the pass.
+    const Load heard = LoadOfText("", "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", TextKind::Pasted);
+    ASSERT_EQ(heard.Frames().size(), 1u);
+    window->Archive().KeepHeard({{heard.Frames()[0].Record, HeardAt{}}}, QStringLiteral("station.wav"), pass + 5000,
+                                false);
+    ASSERT_EQ(history.Frames().size(), 31u);
+    // The chart was plotted again: its axis and series are new ones.
+    const auto* timeAfter = qobject_cast<QDateTimeAxis*>(chart.axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(timeAfter);
+    EXPECT_EQ(timeAfter->min(), from);
+    EXPECT_EQ(timeAfter->max(), to);
+    const auto* after = qobject_cast<QScatterSeries*>(chart.series().value(0));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->count(), 11);
 }
 
 TEST_F(ArchiveWindowTest, LogFramesAreKeptButTypedTextIsNot)

@@ -136,7 +136,7 @@ TEST_F(LayoutTest, MenusAreFileViewChartThenInfo)
         items << action->objectName() + "=" + action->text();
     EXPECT_EQ(items, QStringList({"MenuFileOpen=&Open", "MenuFileListen=&Listen", "ExportCsv=Export &CSV...",
                                   "SaveChartPicture=Save c&hart picture...", "CopyChartPicture=Cop&y chart picture", "=",
-                                  "MenuFileExit=E&xit"}));
+                                  "FileSharing=&Sharing...", "MenuFileExit=E&xit"}));
     EXPECT_EQ(file.actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(file.actions().at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     EXPECT_EQ(file.actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

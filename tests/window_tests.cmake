@@ -23,6 +23,8 @@ add_executable(window_tests
   window_progress_test.cpp
   window_loading_test.cpp
   window_archive_test.cpp
+  pixel_thinning_test.cpp
+  window_sharing_test.cpp
   window_one_load_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Svg Qt6::Test GTest::gtest)

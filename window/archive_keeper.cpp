@@ -85,6 +85,16 @@ void ArchiveKeeper::StartSharing()
     emit SharingChanged();
 }
 
+void ArchiveKeeper::RestartSharing()
+{
+    delete sender_;
+    sender_ = nullptr;
+    QSettings settings = sharing::UserSettings();
+    station_ = sharing::ReadShareSettings(settings).Callsign;
+    StartSharing();
+    emit SharingChanged();
+}
+
 void ArchiveKeeper::Keep(archive::ArchivedFrame& frame, int& added)
 {
     frame.Station = station_.toStdString();
@@ -108,6 +118,7 @@ void ArchiveKeeper::KeepLog()
     for (const Frame& f : owner_.Load().Frames()) {
         archive::ArchivedFrame frame = archive::FromRecord(f.Record);
         frame.Source = source;
+        frame.Utc = f.Utc;  // the time its line began with, when it did
         Keep(frame, added);
     }
     archive_->Commit();

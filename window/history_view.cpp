@@ -1,6 +1,8 @@
 #include "qire/window/history_view.h"
 
+#include "qire/decoder/beacon_line.h"
 #include "qire/output/csv_writer.h"
+#include "qire/window/pixel_thinning.h"
 
 #include <QChart>
 #include <QChartView>
@@ -22,8 +24,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace qire {
 namespace {
@@ -47,6 +52,27 @@ UtcMs FromAxisX(qreal x)
     const auto shifted = static_cast<UtcMs>(x);
     return shifted - LocalOffsetMs(shifted);
 }
+
+// AxisX for many times: every zone changes its offset on a quarter of an
+// hour, so the offset is looked up once a quarter, not once a frame.
+class AxisTimes {
+public:
+    qreal operator()(UtcMs ms)
+    {
+        constexpr UtcMs kQuarterMs = 15 * 60 * 1000;
+        const UtcMs quarter = ms / kQuarterMs - (ms % kQuarterMs < 0 ? 1 : 0);
+        if (quarter != quarter_) {
+            quarter_ = quarter;
+            offset_ = qint64(zone_.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(quarter * kQuarterMs, Qt::UTC))) * 1000;
+        }
+        return static_cast<qreal>(ms + offset_);
+    }
+
+private:
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    UtcMs quarter_ = std::numeric_limits<UtcMs>::min();
+    qint64 offset_ = 0;
+};
 
 }  // namespace
 
@@ -102,7 +128,7 @@ HistoryView::HistoryView(const ChannelTable& channels, QWidget* parent) : QWidge
     });
     connect(lastDay, &QPushButton::clicked, this, [this] {
         if (!frames_.empty()) {
-            const UtcMs last = *frames_.back().Frame.Utc;
+            const UtcMs last = frames_.back().Utc;
             ZoomTo(last - kDayMs, last + 60000);
         }
     });
@@ -117,6 +143,10 @@ HistoryView::HistoryView(const ChannelTable& channels, QWidget* parent) : QWidge
     // A rectangle zooms in on time only; a right-click zooms out.
     view_->setRubberBand(QChartView::HorizontalRubberBand);
     view_->setRenderHint(QPainter::Antialiasing, false);
+    thin_.setSingleShot(true);
+    thin_.setInterval(0);
+    connect(&thin_, &QTimer::timeout, this, &HistoryView::Thin);
+    connect(chart_, &QChart::plotAreaChanged, &thin_, qOverload<>(&QTimer::start));
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(tr("From"), this));
@@ -140,8 +170,11 @@ HistoryView::HistoryView(const ChannelTable& channels, QWidget* parent) : QWidge
     resize(1000, 600);
 }
 
-void HistoryView::Show(archive::Archive* archive)
+void HistoryView::Show(archive::Archive* archive, bool keepSpan)
 {
+    std::optional<std::pair<QDateTime, QDateTime>> span;
+    if (keepSpan && timeAxis_ && !frames_.empty())
+        span = std::make_pair(timeAxis_->min(), timeAxis_->max());
     archive_ = archive;
     const QSignalBlocker block(source_);
     const QString chosen = source_->currentData().toString();
@@ -153,6 +186,10 @@ void HistoryView::Show(archive::Archive* archive)
     }
     source_->setCurrentIndex(std::max(0, source_->findData(chosen)));
     Reload();
+    if (span && timeAxis_) {
+        timeAxis_->setRange(span->first, span->second);
+        Thin();
+    }
 }
 
 void HistoryView::SetChannels(const std::vector<int>& channels)
@@ -187,16 +224,16 @@ void HistoryView::Reload()
     frames_.clear();
     if (archive_) {
         archive_->Commit();
-        frames_ = archive_->Frames(Query());
+        frames_ = archive_->FieldsOverTime(Query());
     }
     count_->setText(tr("%n frame(s) with a time", nullptr, static_cast<int>(frames_.size())));
-    Plot();
-    ZoomToAll();
+    Plot();  // and shows them all
 }
 
 void HistoryView::Plot()
 {
     chart_->removeAllSeries();
+    lines_.clear();
     for (QAbstractAxis* axis : chart_->axes())
         chart_->removeAxis(axis), delete axis;
     timeAxis_ = new QDateTimeAxis(chart_);
@@ -204,58 +241,95 @@ void HistoryView::Plot()
     timeAxis_->setTitleText(tr("UTC (month-day hour:minute)"));
     timeAxis_->setTickCount(7);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    // A zoom by the mouse or the keys: thinned again for the new range.
+    connect(timeAxis_, &QDateTimeAxis::rangeChanged, &thin_, qOverload<>(&QTimer::start));
+
+    AxisTimes axisTimes;
+    std::vector<qreal> xs;
+    xs.reserve(frames_.size());
+    for (const archive::TimedFields& f : frames_)
+        xs.push_back(axisTimes(f.Utc));
 
     // Channels of one unit share an axis: the first unit's on the left,
-    // any other on the right.
-    std::map<std::string, QValueAxis*> unitAxes;
+    // any other on the right. Its range is the whole data's, so that a zoom
+    // in time keeps the values where they were.
+    struct UnitAxis {
+        QValueAxis* Axis = nullptr;
+        double Low = std::numeric_limits<double>::infinity();
+        double High = -std::numeric_limits<double>::infinity();
+    };
+    std::map<std::string, UnitAxis> unitAxes;
     for (int row = 0; row < channelList_->count(); ++row) {
         QListWidgetItem* item = channelList_->item(row);
         if (item->checkState() != Qt::Checked)
             continue;
         const int c = item->data(Qt::UserRole).toInt();
         const ChannelInfo& info = channels_[static_cast<std::size_t>(c)];
-        auto* series = new QScatterSeries(chart_);
-        series->setName(item->text());
-        series->setMarkerSize(5);
-        series->setBorderColor(Qt::transparent);
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(frames_.size()));
-        for (const archive::StoredFrame& stored : frames_) {
-            if (stored.Frame.State != FrameState::Decoded)
+        Line& line = lines_.emplace_back();
+        line.Series = new QScatterSeries(chart_);
+        line.Series->setName(item->text());
+        line.Series->setMarkerSize(5);
+        line.Series->setBorderColor(Qt::transparent);
+        UnitAxis& unit = unitAxes[info.Unit];
+        line.Points.reserve(frames_.size());
+        for (std::size_t k = 0; k < frames_.size(); ++k) {
+            if (frames_[k].State != FrameState::Decoded)
                 continue;
-            const FrameRecord record = archive::ToRecord(stored.Frame);
-            points.append(QPointF(AxisX(*stored.Frame.Utc), record.Value[static_cast<std::size_t>(c)]));
+            const double value = CalibratedValue(c, frames_[k].Fields[static_cast<std::size_t>(c - 1)]);
+            line.Points.emplace_back(xs[k], value);
+            unit.Low = std::min(unit.Low, value);
+            unit.High = std::max(unit.High, value);
         }
-        series->replace(points);
-        chart_->addSeries(series);
-        series->attachAxis(timeAxis_);
-        QValueAxis*& axis = unitAxes[info.Unit];
-        if (!axis) {
-            axis = new QValueAxis(chart_);
-            axis->setTitleText(QString::fromStdString(info.Unit));
-            chart_->addAxis(axis, unitAxes.size() == 1 ? Qt::AlignLeft : Qt::AlignRight);
+        chart_->addSeries(line.Series);
+        line.Series->attachAxis(timeAxis_);
+        if (!unit.Axis) {
+            unit.Axis = new QValueAxis(chart_);
+            unit.Axis->setTitleText(QString::fromStdString(info.Unit));
+            chart_->addAxis(unit.Axis, unitAxes.size() == 1 ? Qt::AlignLeft : Qt::AlignRight);
         }
-        series->attachAxis(axis);
-        connect(series, &QScatterSeries::clicked, this, &HistoryView::PointClicked);
+        line.Series->attachAxis(unit.Axis);
+        connect(line.Series, &QScatterSeries::clicked, this, &HistoryView::PointClicked);
     }
-    for (auto& [unit, axis] : unitAxes)
-        axis->applyNiceNumbers();
+    for (auto& [name, unit] : unitAxes) {
+        if (unit.Low > unit.High)
+            continue;  // no frame with values
+        const double pad = unit.Low == unit.High ? std::max(1.0, std::abs(unit.Low) * 0.05) : 0.0;
+        unit.Axis->setRange(unit.Low - pad, unit.High + pad);
+        unit.Axis->applyNiceNumbers();
+    }
     ZoomToAll();
+}
+
+void HistoryView::Thin()
+{
+    thin_.stop();
+    if (!timeAxis_)
+        return;
+    const auto from = static_cast<double>(timeAxis_->min().toMSecsSinceEpoch());
+    const auto to = static_cast<double>(timeAxis_->max().toMSecsSinceEpoch());
+    // Before the chart is laid out its plot area is empty: the view's width
+    // then, and again once the area is known.
+    const qreal width = chart_->plotArea().width() >= 1 ? chart_->plotArea().width() : view_->width();
+    const int columns = std::max(1, static_cast<int>(std::ceil(width)));
+    for (Line& line : lines_)
+        line.Series->replace(ThinPerColumn(line.Points, from, to, columns));
 }
 
 void HistoryView::ZoomTo(UtcMs from, UtcMs to)
 {
-    if (timeAxis_)
-        timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(AxisX(from))),
-                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(AxisX(to))));
+    if (!timeAxis_)
+        return;
+    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(AxisX(from))),
+                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(AxisX(to))));
+    Thin();
 }
 
 void HistoryView::ZoomToAll()
 {
     if (frames_.empty() || !timeAxis_)
         return;
-    const UtcMs first = *frames_.front().Frame.Utc;
-    const UtcMs last = *frames_.back().Frame.Utc;
+    const UtcMs first = frames_.front().Utc;
+    const UtcMs last = frames_.back().Utc;
     const UtcMs margin = std::max<UtcMs>((last - first) / 50, 60000);
     ZoomTo(first - margin, last + margin);
 }
@@ -264,34 +338,37 @@ void HistoryView::PointClicked(const QPointF& point)
 {
     // The frame heard nearest the point's time.
     const UtcMs at = FromAxisX(point.x());
-    const auto later = std::lower_bound(frames_.begin(), frames_.end(), at, [](const archive::StoredFrame& f, UtcMs t) {
-        return *f.Frame.Utc < t;
-    });
+    const auto later = std::lower_bound(frames_.begin(), frames_.end(), at,
+                                        [](const archive::TimedFields& f, UtcMs t) { return f.Utc < t; });
     auto nearest = later;
-    if (later == frames_.end() || (later != frames_.begin() && at - *(later - 1)->Frame.Utc < *later->Frame.Utc - at))
+    if (later == frames_.end() || (later != frames_.begin() && at - (later - 1)->Utc < later->Utc - at))
         nearest = later - 1;
-    if (nearest != frames_.end())
-        emit FrameChosen(*nearest);
+    if (nearest == frames_.end() || !archive_)
+        return;
+    if (const std::optional<archive::StoredFrame> frame = archive_->FrameById(nearest->Id))
+        emit FrameChosen(*frame);
 }
 
 std::string HistoryView::RangeCsv() const
 {
-    UtcMs from = std::numeric_limits<UtcMs>::min();
-    UtcMs to = std::numeric_limits<UtcMs>::max();
+    // The frames the filters take within the time axis' ends (both shown).
+    archive::FrameQuery query = Query();
     if (timeAxis_) {
-        from = FromAxisX(static_cast<qreal>(timeAxis_->min().toMSecsSinceEpoch()));
-        to = FromAxisX(static_cast<qreal>(timeAxis_->max().toMSecsSinceEpoch()));
+        const UtcMs from = FromAxisX(static_cast<qreal>(timeAxis_->min().toMSecsSinceEpoch()));
+        const UtcMs to = FromAxisX(static_cast<qreal>(timeAxis_->max().toMSecsSinceEpoch())) + 1;
+        query.From = std::max(query.From.value_or(from), from);
+        query.To = std::min(query.To.value_or(to), to);
     }
     CsvWriter writer(channels_);
     std::string out;
     writer.Begin(out);
+    if (!archive_)
+        return out;
     std::map<std::string, std::int64_t> numbers;  // frame numbers count from 1 in each source
-    for (const archive::StoredFrame& stored : frames_) {
-        const UtcMs utc = *stored.Frame.Utc;
-        if (utc < from || utc > to)
-            continue;
+    for (const archive::StoredFrame& stored : archive_->Frames(query)) {
         const FrameRecord record = archive::ToRecord(stored.Frame);
-        writer.Write(out, FrameRow{stored.Frame.Source, ++numbers[stored.Frame.Source], record, nullptr, utc});
+        writer.Write(out, FrameRow{stored.Frame.Source, ++numbers[stored.Frame.Source], record, nullptr,
+                                   stored.Frame.Utc});
     }
     return out;
 }

@@ -72,6 +72,8 @@ public:
     std::int64_t FrameCount() const;
     // Frames in time order (unknown times first), at most `limit` of them.
     std::vector<StoredFrame> Frames(const FrameQuery& query, std::int64_t limit = -1) const;
+    // The timed frames the query takes, in time order, as a chart needs them.
+    std::vector<TimedFields> FieldsOverTime(const FrameQuery& query) const;
     std::optional<StoredFrame> FrameById(std::int64_t id) const;
     // The sources of all frames, by name.
     std::vector<std::string> Sources() const;
@@ -100,10 +102,23 @@ private:
     bool Begin();
     // The id of a source (or else station) name, added when new.
     std::int64_t IdOf(bool source, const std::string& name);
+    std::int64_t LookUpOrAdd(bool source, const std::string& name);
+    // Ends the open transaction without keeping it.
+    void Rollback();
 
     sqlite3* db_ = nullptr;
     struct Statements;
     std::unique_ptr<Statements> statements_;
+    // The last source's and station's ids: the frames of a recording or a
+    // log come one after another, so a frame's write seldom looks them up.
+    // Ids of committed names never change; one added in a transaction that
+    // is rolled back is forgotten.
+    struct NameId {
+        std::string Name;
+        std::int64_t Id = -1;
+    };
+    NameId lastSource_;
+    NameId lastStation_;
     bool inTransaction_ = false;
     std::chrono::steady_clock::time_point transactionStart_{};
 };

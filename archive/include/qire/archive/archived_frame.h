@@ -33,6 +33,15 @@ struct StoredFrame {
     ArchivedFrame Frame;
 };
 
+// What a chart over time needs of a frame, without its texts: a History
+// of 100,000 frames reads only these.
+struct TimedFields {
+    std::int64_t Id = 0;
+    UtcMs Utc = 0;
+    FrameState State = FrameState::Decoded;
+    std::array<std::uint8_t, FieldCount> Fields{};  // meaningful when State is Decoded
+};
+
 // Takes a decoder record: state, text and the byte fields.
 ArchivedFrame FromRecord(const FrameRecord& record);
 // The decoder record again (values calibrated from the fields).

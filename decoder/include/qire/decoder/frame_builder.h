@@ -9,14 +9,18 @@
 // A piece may be at most LongestLine bytes long (a log line; in pasted text
 // the part of a line between separators): a longer one stops the builder,
 // which then only says where (Overlong), so that an endless line (a device,
-// a file of NUL bytes) cannot use up memory.
+// a file of NUL bytes) cannot use up memory. A log line that begins with a
+// date and a time (LeadingUtc) gives its frame that time; the rest of the
+// line is decoded.
 #pragma once
 
 #include "qire/decoder/beacon_line.h"
 #include "qire/decoder/frame_store.h"
 #include "qire/decoder/line_splitter.h"
+#include "qire/decoder/utc_time.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +47,8 @@ struct TextSpan {
 struct Frame {
     std::int64_t Number = 0;  // position among the marker pieces of its text, from 1
     FrameRecord Record;       // State is Decoded, Incomplete or Garbled
-    TextSpan Span;
+    TextSpan Span;            // the whole piece, with the time its line began with
+    std::optional<UtcMs> Utc; // log text: the time its line began with, when it did
 };
 
 class FrameBuilder {
@@ -143,7 +148,14 @@ void FrameBuilder::DecodePiece(std::string_view piece, std::uint64_t begin, OnFr
         return;
     }
     const std::string_view separator = kind_ == TextKind::Log ? LogSeparatorWord : PastedSeparatorWord;
-    if (DecodeLine(piece, separator, frame_.Record) == LineKind::NotAFrame)
+    std::string_view line = piece;
+    frame_.Utc.reset();
+    if (kind_ == TextKind::Log) {
+        std::size_t rest = 0;
+        frame_.Utc = LeadingUtc(line, rest);
+        line.remove_prefix(frame_.Utc ? rest : 0);
+    }
+    if (DecodeLine(line, separator, frame_.Record) == LineKind::NotAFrame)
         return;
     frame_.Number = next_++;
     frame_.Span = {begin, begin + piece.size()};

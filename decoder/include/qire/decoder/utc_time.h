@@ -23,6 +23,15 @@ void AppendUtcText(std::string& out, UtcMs time);
 // A date alone, or anything else, is no time.
 std::optional<UtcMs> ParseUtc(std::string_view text, bool zoneNeeded);
 
+// The time a log line begins with, as loggers write it:
+// "2026-12-01 10:22:33 DE QX0TLM QIRE ...", "2026-12-01T10:22:33.250Z QIRE ...",
+// "[2026/12/01 10:22:33 UTC] ...", "2026-12-01 10:22:33+01:00: ...". A time
+// without a zone is taken as UTC, as stations log. `rest` is set to where
+// the rest of the line begins (after the blanks, tabs, ':', ',', ';' and
+// '|' that follow the time). Nothing when the line does not begin with a date
+// and a time of day.
+std::optional<UtcMs> LeadingUtc(std::string_view line, std::size_t& rest);
+
 // The first date and time in a file name (its folders are ignored), in the
 // forms recorders and ground-station networks use:
 // "..._2026-12-01T10-22-33...", "2026-12-01_10:22:33", "20261201_102233",

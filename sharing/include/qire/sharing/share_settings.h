@@ -20,6 +20,7 @@ struct ShareSettings {
     double Longitude = 0.0;  // degrees, east positive
     int NoradId = 0;         // the satellite's catalogue number
     QUrl Server = QUrl(QString::fromLatin1(DefaultServer));
+    bool Partial = false;    // partial frames too, when the user ticks it
 
     // Enough to send: a callsign, a catalogue number and a server.
     bool Complete() const { return !Callsign.isEmpty() && NoradId > 0 && Server.isValid() && !Server.isEmpty(); }

@@ -9,8 +9,9 @@
 
 namespace qire::sharing {
 
-// Whether a frame is shared at all: a whole frame ("ok") with a known time.
-bool Shareable(const archive::ArchivedFrame& frame);
+// Whether a frame is shared at all: a whole frame ("ok") with a known time,
+// or a partial one with a known time when `partialToo`.
+bool Shareable(const archive::ArchivedFrame& frame, bool partialToo = false);
 
 // noradID, source, timestamp (ISO 8601, milliseconds, Z), frame (the text's
 // ASCII bytes in upper-case hexadecimal), locator=longLat, longitude

@@ -40,6 +40,8 @@ public:
 
     // Starts sharing from the user's settings when they turn it on.
     void StartSharing();
+    // The settings changed: sharing stops, and starts again with them when on.
+    void RestartSharing();
     sharing::SidsSender* Sender() const { return sender_; }
 
     // Frames heard from audio (see Listening::FramesHeard).

@@ -4,12 +4,16 @@
 // drawn with the mouse zooms in (to a day, to a pass), a right-click zooms
 // out, Whole and Last day jump. Filters: time range, source, status. A click
 // on a point opens that frame; File... exports the range shown as the CSV
-// qire-decode writes.
+// qire-decode writes. Only the times and fields of the frames are read; each
+// line hands the chart at most two points a column of pixels of the range
+// shown (ThinPerColumn), thinned again on every zoom and resize.
 #pragma once
 
 #include "qire/archive/archive.h"
 #include "qire/decoder/channel_table.h"
 
+#include <QPointF>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -22,6 +26,7 @@ class QDateTimeAxis;
 class QDateTimeEdit;
 class QLabel;
 class QListWidget;
+class QScatterSeries;
 QT_END_NAMESPACE
 
 namespace qire {
@@ -31,12 +36,14 @@ class HistoryView : public QWidget {
 public:
     HistoryView(const ChannelTable& channels, QWidget* parent = nullptr);
 
-    // Reads the archive again (after new frames, or another archive).
-    void Show(archive::Archive* archive);
+    // Reads the archive again (after new frames, or another archive) and
+    // shows it whole, or, with `keepSpan`, keeps the span shown (frames
+    // heard while the user looks at a day).
+    void Show(archive::Archive* archive, bool keepSpan = false);
     // Plots `channels` (1 to 11), as if ticked.
     void SetChannels(const std::vector<int>& channels);
-    // The frames plotted, in time order.
-    const std::vector<archive::StoredFrame>& Frames() const { return frames_; }
+    // The frames the filters take, in time order: times and fields.
+    const std::vector<archive::TimedFields>& Frames() const { return frames_; }
     // The frames plotted between the time axis' ends, as CSV.
     std::string RangeCsv() const;
     QChartView& Chart() const { return *view_; }
@@ -51,13 +58,22 @@ signals:
 private:
     void Reload();
     void Plot();
+    // Hands each line the points of the range shown, thinned to its width.
+    void Thin();
     void PointClicked(const QPointF& point);
     void ExportCsv();
     archive::FrameQuery Query() const;
 
     const ChannelTable& channels_;
     archive::Archive* archive_ = nullptr;
-    std::vector<archive::StoredFrame> frames_;
+    std::vector<archive::TimedFields> frames_;
+    // One line a ticked channel: every point, and the series drawn.
+    struct Line {
+        QScatterSeries* Series = nullptr;
+        std::vector<QPointF> Points;
+    };
+    std::vector<Line> lines_;
+    QTimer thin_;  // a zoom or a resize thins again once its events are done
     QListWidget* channelList_;
     QComboBox* source_;
     QComboBox* status_;

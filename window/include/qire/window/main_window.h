@@ -28,6 +28,7 @@ namespace qire {
 
 class AboutWindow;
 class ArchiveKeeper;
+class SharingPanel;
 class ChannelPlot;
 class ChannelSelector;
 class ChartChannels;
@@ -64,6 +65,8 @@ public:
     // The station's archive that the window's frames go to, and its history.
     ArchiveKeeper& Archive() { return *archiveKeeper_; }
     HistoryView& History();
+    // File > Sharing: the sharing settings and the queue's counts.
+    SharingPanel& Sharing();
     // The bar and Cancel button for long work, over the status line.
     WorkProgress& Progress() { return *progress_; }
 
@@ -116,6 +119,7 @@ private:
     FramesTable* framesTable_ = nullptr;
     ArchiveKeeper* archiveKeeper_ = nullptr;
     HistoryView* history_ = nullptr;  // made on first use
+    SharingPanel* sharing_ = nullptr;  // made on first use
     CsvExport* csvExport_ = nullptr;
     ChartExport* chartExport_ = nullptr;
     bool placedFrames_ = false;  // the frames table was placed beside the window

@@ -203,7 +203,7 @@ TEST_F(ArchiveWindowTest, FrameHeardWhileZoomedKeepsTheSpanShown)
     // A frame heard in that pass: History reads it and stays on the pass.
     const Load heard = LoadOfText("", "QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2", TextKind::Pasted);
     ASSERT_EQ(heard.Frames().size(), 1u);
-    window->Archive().KeepHeard({{heard.Frames()[0].Record, HeardAt{}}}, QStringLiteral("station.wav"), pass + 5000,
+    window->Archive().KeepHeard({{1, heard.Frames()[0].Record, HeardAt{}}}, QStringLiteral("station.wav"), pass + 5000,
                                 false);
     ASSERT_EQ(history.Frames().size(), 31u);
     // The chart was plotted again: its axis and series are new ones.

@@ -92,7 +92,7 @@ protected:
     {
         const Load load = LoadOfText("", line, TextKind::Pasted);
         ASSERT_EQ(load.Frames().size(), 1u);
-        std::vector<listen::HeardFrame> heard{{load.Frames()[0].Record, HeardAt{}}};
+        std::vector<listen::HeardFrame> heard{{1, load.Frames()[0].Record, HeardAt{}}};
         window->Archive().KeepHeard(heard, QStringLiteral("station_2026-12-01T10-22-33.wav"), utc, false);
     }
 

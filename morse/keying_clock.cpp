@@ -1,5 +1,6 @@
-// Dot length from run lengths: the length that best explains the key-down
-// runs as dots and dashes.
+// The dot length of keying without a marker: first the length that best
+// explains the key-down runs as dots and dashes, then refined on the spans
+// from one key-down start to the next.
 #include "qire/morse/keying_clock.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@ constexpr double NoiseShare = 0.2877;     // ... where noise energy (exponential
 constexpr double KeyedQuantile = 0.9;     // the key-down level: keying is down at least a tenth of the time
 // Keying is measured only this far (9 dB in an 8 ms window, about -4 dB in
 // 2500 Hz) over the noise: weaker keying is read on a frame's clock or not
-// at all. The 90th percentile of noise alone is 2.3 times its mean.
+// at all. The 90th percentile of noise alone is 2.3 times its mean. With
+// ebook2cw's keying a call is read at 0 dB and not at -3 dB.
 constexpr double MinWindowSnr = 8.0;
 constexpr int MinRuns = 8;                // key-down runs needed to judge a clock
 constexpr double FitTolerance = 0.35;     // a run within 35 % of a dot or a dash fits

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -246,11 +247,14 @@ TEST_F(ListenTest, ProgressShowsAndCancelKeepsWhatWasDecoded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.isVisible(); }, LongWait));
     ASSERT_GT(bar.maximum(), 0);
     EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 0.02) << "half the audio is decoded";
+    // The session owns the source and may delete it once it has ended.
+    const QPointer<listen::PushSource> alive(&source);
     Get<QPushButton>(QStringLiteral("WorkCancel")).click();
     WaitEnded(ended);
     EXPECT_FALSE(bar.isVisible());
     const QString kept = PasteBox().toPlainText();
-    source.Push(std::span<const float>(audio.data() + half, audio.size() - half));  // too late: not wanted
+    if (alive)
+        alive->Push(std::span<const float>(audio.data() + half, audio.size() - half));  // too late: not wanted
     QCoreApplication::processEvents();
 
     EXPECT_EQ(PasteBox().toPlainText(), kept);

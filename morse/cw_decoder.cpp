@@ -75,7 +75,9 @@ void CwDecoder::Process(std::span<const std::complex<float>> samples, std::vecto
         const auto n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(lookEvery - taken_ % lookEvery));
         baseband_.clear();
         pitch_.clear();
-        const std::size_t replaced = frontEnd_.Push(samples.first(n), baseband_, pitch_);
+        blanked_.clear();
+        blanker_.Process(samples.first(n), blanked_);
+        const std::size_t replaced = frontEnd_.Push(blanked_, baseband_, pitch_);
         history_.Truncate(history_.End() - static_cast<std::int64_t>(replaced));
         history_.Append(baseband_, pitch_);
         taken_ += static_cast<std::int64_t>(n);
@@ -89,6 +91,13 @@ void CwDecoder::Process(std::span<const std::complex<float>> samples, std::vecto
 
 void CwDecoder::Finish(std::vector<DecodedSign>& out)
 {
+    baseband_.clear();
+    pitch_.clear();
+    blanked_.clear();
+    blanker_.Flush(blanked_);
+    const std::size_t replaced = frontEnd_.Push(blanked_, baseband_, pitch_);
+    history_.Truncate(history_.End() - static_cast<std::int64_t>(replaced));
+    history_.Append(baseband_, pitch_);
     baseband_.clear();
     pitch_.clear();
     frontEnd_.Flush(baseband_, pitch_);
@@ -344,8 +353,10 @@ void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double sta
 {
     DecodedSign sign;
     sign.Text = std::move(text);
-    sign.StartSeconds = std::max(0.0, (start - FilterDelay) / Rate);
-    sign.EndSeconds = std::max(0.0, (end - FilterDelay) / Rate);
+    // The decimator's delay and the click blanker's.
+    const double delay = FilterDelay + static_cast<double>(ClickBlanker::Reach) * Rate / settings_.WorkingRate;
+    sign.StartSeconds = std::max(0.0, (start - delay) / Rate);
+    sign.EndSeconds = std::max(0.0, (end - delay) / Rate);
     sign.PitchHz = history_.PitchAt(0.5 * (start + end));
     sign.Wpm = 1.2 * Rate / slot;
     sign.SnrDb = snrDb;

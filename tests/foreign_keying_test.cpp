@@ -57,7 +57,7 @@ struct SteadyLine {
 // Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
 // kHz, with steady lines beside it.
 std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
-                             const std::vector<SteadyLine>& lines = {})
+                             const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0)
 {
     constexpr double Rate = 8000.0;
     const double dot = 1.2 / 22.0;
@@ -96,6 +96,9 @@ std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keyin
             double tone = on ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
             for (const SteadyLine& line : lines)
                 tone += amplitude * std::pow(10.0, line.dbOverBeacon / 20.0) * std::sin(2.0 * std::numbers::pi * line.hz * t);
+            // A click: one sample 40 dB over the beacon's peak.
+            if (clicksPerSecond > 0.0 && std::uniform_real_distribution<double>()(random) < clicksPerSecond / Rate)
+                tone += (random() % 2 ? 100.0 : -100.0) * amplitude;
             audio.push_back(float(0.05 * (tone + sigma * gauss(random))));
         }
     }
@@ -184,6 +187,16 @@ TEST(ForeignKeying, SteadyLinesStrongerThanTheBeaconAreNotTakenForIt)
         for (const std::string& frame : sent)
             EXPECT_NE(text.find(frame), std::string::npos) << lines.front().hz << " Hz: " << text;
     }
+}
+
+// Clicks (one sample each, 40 dB over the beacon, three a second) are
+// blanked: the frames under them are read whole.
+TEST(ForeignKeying, ClicksDoNotHideTheFrames)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
+    const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {}, 3.0));
+    for (const std::string& frame : sent)
+        EXPECT_NE(text.find(frame), std::string::npos) << text;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "qire/morse/beacon_marker.h"
+#include "qire/morse/click_blanker.h"
 #include "qire/morse/decoded_sign.h"
 #include "qire/morse/envelope_history.h"
 #include "qire/morse/frame_trellis.h"
@@ -92,6 +93,8 @@ private:
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
     DecoderSettings settings_;
+    ClickBlanker blanker_;
+    std::vector<std::complex<float>> blanked_;
     ToneFrontEnd frontEnd_;
     EnvelopeHistory history_;
     MarkerTemplate marker_;

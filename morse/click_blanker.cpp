@@ -7,10 +7,10 @@
 namespace qire::morse {
 
 namespace {
-// A sample is an impulse when it is this much louder than the loudest
-// other sample within Reach of it (its direct neighbours left out: a click
-// may take two or three samples). Noise alone would need a sample nine
-// times its RMS next to 36 samples of at most 2.3 times it.
+// A sample is an impulse when it is this much louder than the third
+// loudest other sample within Reach of it (its direct neighbours left out:
+// a click may take two or three samples). Noise alone would need a sample
+// about eight times its RMS where the third loudest of 38 is 1.9 times it.
 constexpr float ImpulseRatio = 4.0f;
 constexpr std::size_t Own = 1;  // neighbours on each side counted as part of the click
 constexpr std::size_t CloseClicks = 2;  // other clicks that may lie within Reach

@@ -6,6 +6,7 @@
 #include "qire/synth/beacon_pass.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/frame_score.h"
+#include "qire/test/audio_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using qire::morse::CwDecoder;
 using qire::morse::DecodedSign;
 using qire::morse::DecoderSettings;
 using qire::synth::ToneSettings;
+using qire::test::TextOf;
 
 // Feeds a synthesiser into the decoder at 8 kHz, `block` samples at a time.
 void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::vector<DecodedSign>& signs,
@@ -36,14 +38,6 @@ void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::v
             samples[i] = channels == 2 ? std::complex<float>(raw[2 * i], raw[2 * i + 1]) : std::complex<float>(raw[i], 0);
         decoder.Process(std::span(samples.data(), n), signs);
     }
-}
-
-std::string TextOf(const std::vector<DecodedSign>& signs)
-{
-    std::string text;
-    for (const auto& s : signs)
-        text += s.Text;
-    return text;
 }
 
 struct PassCase {

@@ -43,10 +43,11 @@ if(QIRE_GUI)
   qire_layer_fence(reception_without_listen qire_reception qire/listen/decoding_worker.h)
 endif()
 
-# The synthesiser (test and benchmark audio) is in no program that users run.
+# The synthesiser (test and benchmark audio) and the tests' support (frame
+# scoring among it) are in no program that users run.
 set(qire_programs $<TARGET_FILE:qire-decode>)
 if(QIRE_GUI)
   list(APPEND qire_programs $<TARGET_FILE:qire>)
 endif()
 add_test(NAME fence.programs_without_synth
-  COMMAND sh -c "! nm -C \"$@\" | grep -q 'qire::synth::'" sh ${qire_programs})
+  COMMAND sh -c "! nm -C \"$@\" | grep -q 'qire::synth::\\|qire::test::'" sh ${qire_programs})

@@ -5,8 +5,8 @@
 #include "qire/morse/morse_alphabet.h"
 #include "qire/synth/beacon_pass.h"
 #include "qire/synth/beacon_synth.h"
-#include "qire/synth/frame_score.h"
 #include "qire/test/audio_decoding.h"
+#include "qire/test/frame_score.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
 
-    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, c.frames) << TextOf(signs);
     EXPECT_EQ(score.Wrong, 0);
 
@@ -130,7 +130,7 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     std::vector<DecodedSign> signs;
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    EXPECT_EQ(qire::synth::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
+    EXPECT_EQ(qire::test::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
     ASSERT_FALSE(signs.empty());
     EXPECT_EQ(signs.front().PitchHz, 1000.0);
 }
@@ -266,8 +266,8 @@ TEST(DecoderRecovery, NewStationAfterGapIsFound)
     Feed(two, b.SampleRate, decoder, signs);
     decoder.Finish(signs);
     const std::string text = TextOf(signs);
-    EXPECT_EQ(qire::synth::ScoreText(text, first.Frames).Whole, 1) << text;
-    EXPECT_EQ(qire::synth::ScoreText(text, second.Frames).Whole, 1) << text;
+    EXPECT_EQ(qire::test::ScoreText(text, first.Frames).Whole, 1) << text;
+    EXPECT_EQ(qire::test::ScoreText(text, second.Frames).Whole, 1) << text;
 }
 
 // Never from noise: a minute of noise gives no sign at all.
@@ -302,7 +302,7 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         std::vector<DecodedSign> signs;
         Feed(beacon, tone.SampleRate, decoder, signs);
         decoder.Finish(signs);
-        const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+        const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
         garbled += score.Garbled;
         // The fields shown of each frame are sure together: the product of
@@ -349,7 +349,7 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     decoder.Process(samples, signs);
     Feed(noise, quiet.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, 0);
     EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
     EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
@@ -378,7 +378,7 @@ TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
     std::vector<DecodedSign> signs;
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    const auto score = qire::synth::ScoreText(TextOf(signs), frames);
+    const auto score = qire::test::ScoreText(TextOf(signs), frames);
     EXPECT_EQ(score.Whole, 3) << TextOf(signs);
 }
 
@@ -442,7 +442,7 @@ TEST_P(TurnedDash, IsNotReadAsTwoDots)
     decoder.Process(samples, signs);
     decoder.Finish(signs);
     const std::string decoded = TextOf(signs);
-    const auto score = qire::synth::ScoreText(decoded, {c.bytes});
+    const auto score = qire::test::ScoreText(decoded, {c.bytes});
     EXPECT_EQ(score.Wrong, 0) << decoded;
     EXPECT_GE(score.Whole, 1) << decoded;
     // The turned digit of the first frame: right or "?", never the dots.

@@ -1,7 +1,7 @@
 // The sample recording in samples/ decodes to the frames it was made from.
 #include "qire/audio/recording_reader.h"
 #include "qire/test/audio_decoding.h"
-#include "qire/synth/frame_score.h"
+#include "qire/test/frame_score.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(SampleRecording, DecodesEveryFrameWhole)
     const std::vector<std::complex<float>> samples = qire::test::ReadAll(reader, 3000);
     EXPECT_EQ(reader.Error(), qire::audio::ReadError::None);
     const std::string text = qire::test::DecodeSamples(std::span<const std::complex<float>>(samples), 3000).Text;
-    const auto score = qire::synth::ScoreText(text, sent);
+    const auto score = qire::test::ScoreText(text, sent);
     EXPECT_EQ(score.Whole, 3) << text;
     EXPECT_EQ(score.Wrong, 0);
 }

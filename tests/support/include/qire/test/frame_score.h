@@ -1,5 +1,6 @@
 // Scores decoded beacon text against the frames that were sent: frames
-// decoded whole, and frames decoded "ok" with a wrong byte.
+// decoded whole, and frames decoded "ok" with a wrong byte. For the audio
+// decoder's tests and benchmarks; no program that users run has it.
 #pragma once
 
 #include "qire/synth/beacon_pass.h"
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qire::synth {
+namespace qire::test {
 
 struct FrameScore {
     int Sent = 0;
@@ -18,6 +19,6 @@ struct FrameScore {
 
 // Splits the text into lines and "HI HI"/"HIHI" pieces as pasted text is,
 // decodes each piece and matches the good frames against `sent`.
-FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent);
+FrameScore ScoreText(std::string_view text, const std::vector<synth::FrameBytes>& sent);
 
-}  // namespace qire::synth
+}  // namespace qire::test

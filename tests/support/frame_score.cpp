@@ -1,13 +1,13 @@
 // Frame matching for the audio benchmark and tests.
-#include "qire/synth/frame_score.h"
+#include "qire/test/frame_score.h"
 
 #include "qire/decoder/frame_builder.h"
 
 #include <algorithm>
 
-namespace qire::synth {
+namespace qire::test {
 
-FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent)
+FrameScore ScoreText(std::string_view text, const std::vector<synth::FrameBytes>& sent)
 {
     FrameScore score;
     score.Sent = static_cast<int>(sent.size());
@@ -17,7 +17,7 @@ FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent)
             ++score.Garbled;
             return;
         }
-        FrameBytes bytes{};
+        synth::FrameBytes bytes{};
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = frame.Record.Field[i + 1];
         for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -33,4 +33,4 @@ FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent)
     return score;
 }
 
-}  // namespace qire::synth
+}  // namespace qire::test

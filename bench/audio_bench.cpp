@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -268,6 +269,8 @@ int Sweep(const Args& args)
     const int frames = static_cast<int>(args.Number("frames", 24));
     const bool multimon = !args.Has("no-multimon");
     const std::string work = args.Text("work", "/tmp");
+    std::error_code made;
+    std::filesystem::create_directories(work, made);
     const double top = args.Number("from", 10);
     const double bottom = args.Number("to", -16);
     std::map<double, Point> points;
@@ -286,7 +289,10 @@ int Sweep(const Args& args)
         tone.Seed = static_cast<std::uint64_t>(5000 + std::lround(snr * 10));
         const std::string path = work + "/" + name + ".wav";
         synth::BeaconSynth beacon(pass.Text, tone);
-        synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16);
+        if (!synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(1);
+        }
         if (ours) {
             const morse::DecoderSettings settings = DecoderFrom(args);
             p.ours = test::ScoreText(DecodeFile(path, settings).text, pass.Frames);

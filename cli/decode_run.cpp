@@ -308,7 +308,7 @@ private:
         case audio::ReadError::BadHeader:
             return "the recording's header is not valid";
         case audio::ReadError::UnsupportedRate:
-            return "the recording's sample rate is outside 8 to 192 kHz";
+            return "the recording's sample rate is outside 4 to 384 kHz";
         case audio::ReadError::NeedsTwoChannels:
             return "--iq needs a recording with two channels";
         case audio::ReadError::Truncated:

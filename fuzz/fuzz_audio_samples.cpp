@@ -3,7 +3,7 @@
 // the decoder, and its signs to frames, in blocks of changing size.
 //
 // Input: two bytes pick the sample rate, one the block sizes, one the
-// mode. Raw mode (8 to 192 kHz): the rest are float samples of any bit
+// mode. Raw mode (4 to 384 kHz): the rest are float samples of any bit
 // pattern (NaN, Inf, denormals, huge values), repeated up to 16 times.
 // Recipe mode (8 to 12 kHz): the rest are segments (kind, length, level)
 // of audio that holds no keyed tone, up to 16 s long: silence, noise, a
@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool raw = (data[3] & 0x80) == 0;
     // Long recipes at the lower rates only, so that a run stays short.
-    const int rate = 8000 + (data[0] | data[1] << 8) % (raw ? 192000 - 8000 + 1 : 4000 + 1);
+    const int picked = data[0] | data[1] << 8;
+    const int rate = raw ? 4000 + int(long(picked) * (384000 - 4000) / 65535) : 8000 + picked % (4000 + 1);
     const std::size_t blockBase = std::size_t(data[2]) * 37 + 1;
     std::vector<std::complex<float>> samples =
         raw ? RawSamples(data + 4, size - 4, (data[3] & 15) + 1) : RecipeSamples(data + 4, size - 4, rate);

@@ -125,7 +125,15 @@ std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const Marker
     MarkerFit best;
     bool found = false;
     for (double slot = search.MinSlot; slot <= search.MaxSlot * (1.0 + 1e-9); slot *= 1.0 + search.CoarseStep) {
-        for (double start = from; start < to; start += slot / 4.0) {
+        // Starts a little past `to` too: the fine fit below may move a
+        // start by a slot, and a marker that begins just after the range
+        // must then be seen whole here, not fitted half a letter off from
+        // the last start before it.
+        // No start is looked at whose marker the history does not hold yet.
+        const double last = std::min(to + MarkerOverrun * slot,
+                                     static_cast<double>(history.End()) -
+                                         (static_cast<double>(marker.Slots.size()) + MarkerOverrun + 2.0) * slot);
+        for (double start = from; start < last; start += slot / 4.0) {
             const MarkerFit fit = ScoreMarker(history, marker, start, slot);
             if (fit.Ratio >= search.CandidateRatio && fit.Ratio > best.Ratio) {
                 best = fit;
@@ -146,7 +154,10 @@ std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const Marker
     for (int round = 0; round < 3; ++round) {
         const double span = round == 0 ? 0.025 : round == 1 ? 0.004 : 0.0006;
         const double step = round == 0 ? 0.002 : round == 1 ? 0.0005 : 0.0001;
-        const double shifts = round < 2 ? 0.5 : 1.0 / 16.0;
+        // The first round moves the start by up to a slot: with the dot
+        // length a coarse step off, the best start on the coarse grid
+        // splits the drift between the marker's ends, most of a slot.
+        const double shifts = round == 0 ? 1.0 : round == 1 ? 0.5 : 1.0 / 16.0;
         const double shiftStep = round < 2 ? 1.0 / 16.0 : 1.0 / 128.0;
         const MarkerFit around = fine;
         for (double rel = -span; rel <= span + 1e-12; rel += step) {

@@ -20,13 +20,14 @@ void ClickBlanker::Process(std::span<const std::complex<float>> in, std::vector<
 {
     if (!started_) {
         // Silence before the recording: its first sample has a past.
-        held_.assign(Reach, {});
+        for (std::size_t k = 0; k < Reach; ++k)
+            Push({});
         started_ = true;
     }
     for (const std::complex<float>& s : in) {
-        held_.push_back(s);
-        if (held_.size() == 2 * Reach + 1)
-            Emit(out, false);
+        Push(s);
+        if (count_ == Window)
+            Emit(out);
     }
 }
 
@@ -34,30 +35,50 @@ void ClickBlanker::Flush(std::vector<std::complex<float>>& out)
 {
     if (!started_)
         return;
-    for (std::size_t left = held_.size() - Reach; left > 0; --left)
-        Emit(out, true);
-    held_.clear();
+    // At the end the samples after the last ones are missing: nothing is
+    // judged there, they go out as they came.
+    for (std::size_t k = Reach; k < count_; ++k)
+        out.push_back(held_[(first_ + k) % Window]);
+    count_ = first_ = 0;
     started_ = false;
 }
 
-// Gives out the sample at index Reach of held_ and drops the oldest.
-void ClickBlanker::Emit(std::vector<std::complex<float>>& out, bool ending)
+void ClickBlanker::Push(std::complex<float> s)
 {
-    const float level = std::abs(held_[Reach]);
-    around_.clear();
-    for (std::size_t k = 0; k < held_.size(); ++k)
-        if (k + Own < Reach || k > Reach + Own)
-            around_.push_back(std::abs(held_[k]));
-    // The third loudest: clicks that come close together do not hide each other.
-    std::nth_element(around_.begin(), around_.begin() + CloseClicks, around_.end(), std::greater<>());
-    const float around = around_[CloseClicks];
-    // At the end the samples after it are missing: nothing is judged there.
-    const bool click = !ending && level > ImpulseRatio * around && around > 0.0f;
-    out.push_back(click ? std::complex<float>{} : held_[Reach]);
+    const std::size_t at = (first_ + count_) % Window;
+    held_[at] = s;
+    power_[at] = std::norm(s);
+    ++count_;
+}
+
+// Gives out the sample in the middle of the full window and drops the oldest.
+void ClickBlanker::Emit(std::vector<std::complex<float>>& out)
+{
+    const std::size_t middle = (first_ + Reach) % Window;
+    const float level = power_[middle];
+    // A click when fewer than CloseClicks + 1 neighbours (clicks close
+    // together do not hide each other) reach 1/ImpulseRatio of its
+    // magnitude, and enough of them hold any signal at all (in digital
+    // silence nothing is judged).
+    bool click = level > 0.0f;
+    if (click) {
+        const float bar = level / (ImpulseRatio * ImpulseRatio);
+        std::size_t loud = 0;
+        std::size_t heard = 0;
+        for (std::size_t k = 0; k < Window && click; ++k) {
+            if (k + Own >= Reach && k <= Reach + Own)
+                continue;
+            const float p = power_[(first_ + k) % Window];
+            heard += p > 0.0f ? 1 : 0;
+            if (p >= bar && ++loud > CloseClicks)
+                click = false;
+        }
+        click = click && heard > CloseClicks;
+    }
+    out.push_back(click ? std::complex<float>{} : held_[middle]);
     blanked_ += click ? 1 : 0;
-    held_.erase(held_.begin());
-    if (ending)
-        held_.push_back({});
+    first_ = (first_ + 1) % Window;
+    --count_;
 }
 
 }  // namespace qire::morse

@@ -124,17 +124,11 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             EmitFrame(fit, Steadied(fit, FieldsOf(fit, available, 0), available), out);
             continue;
         }
-        MarkerSearch search;
-        if (settings_.Wpm) {
-            search.MinSlot = search.MaxSlot = 1.2 / *settings_.Wpm * Rate;
-        } else {
-            search.MinSlot = 1.2 / settings_.MaxWpm * Rate;
-            search.MaxSlot = 1.2 / settings_.MinWpm * Rate;
-        }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
         if (!text_)
-            StartPlainText(search, end);
-        const double lookAhead = (markerSlots + 2.0) * search.MaxSlot;
+            StartPlainText(end);
+        const MarkerSearch search = SearchRange();
+        const double lookAhead = (markerSlots + MarkerOverrun + 2.0) * search.MaxSlot;
         double to = searchFrom_ + ChunkSamples;
         if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
             DecodeText(out, MaxTextSlots, true);
@@ -144,7 +138,9 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
                     TryEarly(out);
                 return;
             }
-            to = end - lookAhead;
+            // The end of the audio: each dot length is searched as far
+            // as its own marker still fits (FindMarker stops there).
+            to = end - lookAhead * search.MinSlot / search.MaxSlot;
             if (to <= searchFrom_) {
                 if (text_)
                     DecodeText(out, static_cast<int>(std::floor((end - text_->Start) / text_->Slot)) - 1);
@@ -157,6 +153,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             searchFrom_ = to;
             continue;
         }
+        heardSlot_ = pending_->Slot;
         // The words before the marker, now that their extent is known: the
         // text after the last frame, or, when none is pending, what was sent
         // since the last decoded audio (the call before the first frame),
@@ -178,18 +175,47 @@ void CwDecoder::TextBefore(const MarkerFit& fit)
     text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot)};
 }
 
+// The dot lengths to search for a marker: the usual speeds, widened to
+// take in the keying last heard. When the range grows, the audio not yet
+// given out is searched again at the new speeds: the keying was measured
+// on it, a marker in it was missed at the old ones.
+MarkerSearch CwDecoder::SearchRange()
+{
+    MarkerSearch search;
+    if (settings_.Wpm) {
+        search.MinSlot = search.MaxSlot = 1.2 / *settings_.Wpm * Rate;
+        return search;
+    }
+    search.MinSlot = 1.2 / settings_.MaxWpm * Rate;
+    search.MaxSlot = 1.2 / settings_.MinWpm * Rate;
+    if (heardSlot_) {
+        // The heard clock is known to a few percent; the marker search fits it finely.
+        constexpr double Around = 0.1;
+        search.MinSlot = std::max(std::min(search.MinSlot, *heardSlot_ * (1.0 - Around)), 1.2 / settings_.KeyingMaxWpm * Rate);
+        search.MaxSlot = std::min(std::max(search.MaxSlot, *heardSlot_ * (1.0 + Around)), 1.2 / settings_.KeyingMinWpm * Rate);
+    }
+    if (searchedMax_ > 0.0 && (search.MinSlot < searchedMin_ || search.MaxSlot > searchedMax_))
+        searchFrom_ = std::max({coveredTo_, lastFrameEnd_, static_cast<double>(history_.Oldest())});
+    searchedMin_ = search.MinSlot;
+    searchedMax_ = search.MaxSlot;
+    return search;
+}
+
 // Keying where no frame or text is being read, on a clock of its own (a
 // station calling CQ, the beacon's words before its first frame): read as
 // text between frames is, up to the next marker found.
-void CwDecoder::StartPlainText(const MarkerSearch& search, double end)
+void CwDecoder::StartPlainText(double end)
 {
     if (end < plainLooked_ + PlainLookEvery * Rate)
         return;
     plainLooked_ = end;
     const double from = std::max({coveredTo_, static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate});
-    const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, search.MinSlot, search.MaxSlot);
+    const double fastest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMaxWpm) * Rate;
+    const double slowest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMinWpm) * Rate;
+    const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, fastest, slowest);
     if (!clock)
         return;
+    heardSlot_ = clock->Slot;
     const double signal = std::max(clock->Signal, 0.5);
     text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot)};
     text_->Scanned = text_->LastEnd = text_->Start;

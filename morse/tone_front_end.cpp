@@ -9,6 +9,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -30,7 +31,7 @@ constexpr double QuickSwitchRatio = 3.0;      // last second takes over
 constexpr double LongTermSeconds = 4.0;       // spectrum that finds a new station
 constexpr double SwitchRatio = 4.0;           // a tone this much stronger ...
 constexpr int SwitchHops = 32;                // ... for this long takes over
-constexpr double MaxStepHz = 1.5;             // per hop: 47 Hz/s
+constexpr double MaxStepHz = 3.0;             // per hop: 94 Hz/s
 constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
 constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
@@ -360,7 +361,7 @@ double ToneFrontEnd::TrackPitch()
         return m.pitch;
     }
     const std::ptrdiff_t at = binOf(m.pitch);
-    const double measured = peakAround(at - 4, at + 4);
+    const double measured = std::abs(m.drift) * TrackHops < m.binHz ? peakAround(at - 4, at + 4) : DechirpedPeak(at);
     // Alpha-beta: the drift rate is followed too, so a steady Doppler slope
     // leaves no lag.
     const double predicted = m.pitch + m.drift;
@@ -386,6 +387,49 @@ double ToneFrontEnd::TrackPitch()
         m.switched = true;
     }
     return m.pitch;
+}
+
+// The tone's pitch at the middle of the last second, measured on the
+// spectra shifted back by the drift followed: a pass's Doppler of tens of
+// hertz a second smears a second's sum over many bands, and its peak
+// there is the noise's as much as the tone's.
+double ToneFrontEnd::DechirpedPeak(std::ptrdiff_t at) const
+{
+    const Impl& m = *impl_;
+    const auto bands = static_cast<std::ptrdiff_t>(m.sum.size());
+    const int hops = static_cast<int>(std::min<std::int64_t>(m.hopsAnalysed, TrackHops));
+    constexpr std::ptrdiff_t Reach = 4;
+    std::array<double, 2 * Reach + 1> aligned{};
+    for (int age = 0; age < hops; ++age) {
+        const std::int64_t hop = m.hopsAnalysed - 1 - age;
+        const float* spectrum = m.ring.data() + static_cast<std::size_t>(hop % TrackHops) * m.sum.size();
+        // This hop's tone lies this many bands from the middle hop's.
+        const double shift = (Centre - age) * m.drift / m.binHz;
+        const auto whole = static_cast<std::ptrdiff_t>(std::floor(shift));
+        const double part = shift - static_cast<double>(whole);
+        for (std::ptrdiff_t k = -Reach; k <= Reach; ++k) {
+            const std::ptrdiff_t b = at + k + whole;
+            if (b < 0 || b + 1 >= bands)
+                continue;
+            aligned[static_cast<std::size_t>(k + Reach)] +=
+                (1.0 - part) * spectrum[static_cast<std::size_t>(b)] + part * spectrum[static_cast<std::size_t>(b + 1)];
+        }
+    }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < aligned.size(); ++k)
+        if (aligned[k] > aligned[best])
+            best = k;
+    double offset = 0.0;
+    if (best > 0 && best + 1 < aligned.size()) {
+        const double l = std::log(aligned[best - 1] + 1e-30);
+        const double c = std::log(aligned[best] + 1e-30);
+        const double r = std::log(aligned[best + 1] + 1e-30);
+        const double den = l - 2.0 * c + r;
+        if (den < 0.0)
+            offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+    }
+    const std::ptrdiff_t band = std::clamp<std::ptrdiff_t>(at + static_cast<std::ptrdiff_t>(best) - Reach, 0, bands - 1);
+    return m.binFreq[static_cast<std::size_t>(band)] + offset * m.binHz;
 }
 
 // Marks the bands that hold a steady line: their weakest hop of the last

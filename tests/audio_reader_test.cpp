@@ -95,8 +95,10 @@ TEST_P(ReadsFormat, ToneComesBackAtWorkingRate)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ReadsFormat,
-    ::testing::Values(FormatCase{"Wav16At8k", FileKind::Wav16, "wav", 8000, false},
+    ::testing::Values(FormatCase{"Wav16At4k", FileKind::Wav16, "wav", 4000, false},
+                      FormatCase{"Wav16At8k", FileKind::Wav16, "wav", 8000, false},
                       FormatCase{"WavFloatAt192k", FileKind::WavFloat, "wav", 192000, false},
+                      FormatCase{"WavFloatAt384k", FileKind::WavFloat, "wav", 384000, false},
                       FormatCase{"FlacAt44k1", FileKind::Flac, "flac", 44100, false},
                       FormatCase{"OggVorbisAt48k", FileKind::OggVorbis, "ogg", 48000, false},
                       FormatCase{"OggOpusAt48k", FileKind::OggOpus, "opus", 48000, false},

@@ -1332,7 +1332,7 @@ const BadRecording kBadRecordings[] = {
      "not a recording that can be read (WAV, FLAC, OGG Vorbis or Opus, MP3...)"},
     {"ZeroLengthGivenAsAudio", "", true, "the recording holds no sound"},
     {"OneHertzHeader", WavHeader(1, 2000) + std::string(2000, '\1'), false,
-     "the recording's sample rate is outside 8 to 192 kHz"},
+     "the recording's sample rate is outside 4 to 384 kHz"},
     {"FourGigahertzHeader", WavHeader(4000000000u, 2000) + std::string(2000, '\1'), false,
      "the recording is damaged or not in a format that can be read"},
     {"ThousandChannels", WavHeader(8000, 4000, WavFormat::Pcm16, 1000) + std::string(4000, '\1'), false,

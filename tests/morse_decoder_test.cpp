@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"WeakSteady", 22, 900, -6},
                       PassCase{"DriftOf1kHzAt20HzPerS", 25, 1200, 0, 1000, 20},
                       PassCase{"DriftAndFading", 22, 800, -2, 300, 3, 10},
+                      // A low pass's Doppler on 435 MHz: 2 kHz, 60 Hz/s at its middle.
+                      PassCase{"DopplerOf2kHzAt60HzPerS", 22, 1300, 0, 2000, 60, 0, false, 4},
                       PassCase{"IqBelowZero", 22, -1500, 0, 0, 0, 0, true},
                       // No noise to measure: the slots must not be trusted without bound.
                       PassCase{"WithoutAnyNoise", 22, 700, 0, 0, 0, 0, false, 4, false}),

@@ -118,8 +118,8 @@ TEST_P(ReceivesAtRate, FramesComeWithWhereTheyWereHeard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ReceivesAtRate,
-                         testing::Values(RateCase{"WorkingRate", 8000}, RateCase{"SoundCard44100", 44100},
-                                         RateCase{"SoundCard48000", 48000}),
+                         testing::Values(RateCase{"Lowest4000", 4000}, RateCase{"WorkingRate", 8000},
+                                         RateCase{"SoundCard44100", 44100}, RateCase{"SoundCard48000", 48000}),
                          [](const testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 // Samples that are not numbers are silenced before the resampler sees them:

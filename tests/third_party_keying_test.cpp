@@ -66,18 +66,28 @@ TEST_F(ThirdPartyKeying, PlainCwWithoutAFrameIsReadAsText)
     EXPECT_TRUE(d.Frames.empty());
 }
 
-TEST_F(ThirdPartyKeying, BeaconFramesAreReadWhole)
+// At the usual speed near the noise, and far slower or faster than usual
+// (the speed is then taken from the keying heard); the last frame ends a
+// few seconds before the recording does.
+TEST_F(ThirdPartyKeying, BeaconFramesAreReadWholeAtAnySpeed)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
                                            "QIRE 0F 1E 2D 3C 4B 5A 69 78 87 96 A5"};
     std::string text = "VVV DE QX0TLM";
     for (const std::string& frame : sent)
         text += " DE QX0TLM " + frame + " HI HI";
-    const Decoded d = Decode(Keyed(text, "-w 22", 0.0));
-    ASSERT_EQ(d.Frames.size(), sent.size()) << d.Text;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        EXPECT_TRUE(d.Frames[i].Record.Decoded()) << d.Text;
-        EXPECT_EQ(d.Frames[i].Record.Text, sent[i]);
+    const struct {
+        const char* Speed;
+        double SnrDb;
+    } cases[] = {{"-w 22", 0.0}, {"-w 8", 10.0}, {"-w 45", 10.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Speed);
+        const Decoded d = Decode(Keyed(text, c.Speed, c.SnrDb));
+        ASSERT_EQ(d.Frames.size(), sent.size()) << d.Text;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_TRUE(d.Frames[i].Record.Decoded()) << d.Text;
+            EXPECT_EQ(d.Frames[i].Record.Text, sent[i]);
+        }
     }
 }
 

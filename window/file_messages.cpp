@@ -91,7 +91,7 @@ QString RecordingMessage(const QString& path, audio::ReadError error)
         why = Tr("the recording's header is not valid");
         break;
     case audio::ReadError::UnsupportedRate:
-        why = Tr("the recording's sample rate is outside 8 to 192 kHz");
+        why = Tr("the recording's sample rate is outside 4 to 384 kHz");
         break;
     case audio::ReadError::NeedsTwoChannels:
         why = Tr("I/Q needs a recording with two channels");

@@ -23,7 +23,7 @@ enum class ReadError {
     Empty,             // zero bytes, or a valid header with no samples
     NotAudio,          // no container libsndfile recognises
     BadHeader,         // recognised container with impossible parameters
-    UnsupportedRate,   // sample rate outside 8 to 192 kHz
+    UnsupportedRate,   // sample rate outside 4 to 384 kHz
     NeedsTwoChannels,  // I/Q asked for, but the recording is not stereo
     Truncated,         // ends before the length its header announces
     DecodeFailed,      // the codec reported an error while reading
@@ -52,8 +52,8 @@ struct RecordingInfo {
     std::string StartText;
 };
 
-inline constexpr int MinSampleRate = 8000;
-inline constexpr int MaxSampleRate = 192000;
+inline constexpr int MinSampleRate = 4000;
+inline constexpr int MaxSampleRate = 384000;
 
 class RecordingReader {
 public:

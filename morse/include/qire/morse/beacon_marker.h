@@ -45,7 +45,10 @@ struct MarkerSearch {
 
 // Looks for a marker starting in [from, to): a coarse grid of dot lengths
 // and starts, then a fine fit around the best candidate. Returns the fit
-// when it passes the acceptance test.
+// when it passes the acceptance test. Starts up to MarkerOverrun dots past
+// `to` are looked at as well, and at each dot length only starts whose
+// marker (and two dots after it) the history already holds.
+inline constexpr double MarkerOverrun = 1.25;
 std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const MarkerTemplate& marker,
                                     const MarkerSearch& search, double from, double to);
 

@@ -6,6 +6,7 @@
 // band with energy for the length of the low-pass filter.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <span>
@@ -26,10 +27,16 @@ public:
     std::size_t Blanked() const { return blanked_; }
 
 private:
-    void Emit(std::vector<std::complex<float>>& out, bool ending);
+    static constexpr std::size_t Window = 2 * Reach + 1;
 
-    std::vector<std::complex<float>> held_;  // the samples around the next one to give out
-    std::vector<float> around_;
+    void Push(std::complex<float> s);
+    void Emit(std::vector<std::complex<float>>& out);
+
+    // A ring of the samples around the next one to give out, and their powers.
+    std::array<std::complex<float>, Window> held_{};
+    std::array<float, Window> power_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
     std::size_t blanked_ = 0;
     bool started_ = false;
 };

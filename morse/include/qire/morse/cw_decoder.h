@@ -45,8 +45,14 @@ struct DecoderSettings {
     double MaxPitchHz = 2500.0;
     std::optional<double> PitchHz;  // pin the tone
     std::optional<double> Wpm;      // pin the speed
+    // Markers are searched at these speeds, and also around the speed of
+    // any keying heard (measured from its elements, or a frame found) as
+    // long as it lies within the wider range: a sender keying far slower or
+    // faster than usual is followed without every search paying for it.
     double MinWpm = 10.0;
     double MaxWpm = 40.0;
+    double KeyingMinWpm = 5.0;
+    double KeyingMaxWpm = 60.0;
     double ConfidenceBar = 0.95;    // below: the sign is written "?"
     // The fields of a frame are shown only as far as the product of their
     // confidences stays above this: the least sure signs become "?" first.
@@ -88,7 +94,8 @@ private:
               double confidence);
     void DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeWordsOnly = false);
     void TextBefore(const MarkerFit& fit);
-    void StartPlainText(const MarkerSearch& search, double end);
+    MarkerSearch SearchRange();
+    void StartPlainText(double end);
     static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
@@ -114,6 +121,8 @@ private:
     double lastFrameEnd_ = 0.0;
     double coveredTo_ = 0.0;  // audio given out as frames or text up to here
     double plainLooked_ = 0.0;  // keying without a frame last measured up to here
+    std::optional<double> heardSlot_;  // dot length of the last keying heard
+    double searchedMin_ = 0.0, searchedMax_ = 0.0;  // dot lengths searched so far
     // The text after the last frame (or, with no frame before it, the text
     // before the marker just found), decoded once its extent is known (the
     // next marker found, or enough slots searched without one).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ private:
     std::size_t Remix(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch,
                       std::size_t given);
     double TrackPitch();
+    double DechirpedPeak(std::ptrdiff_t at) const;
     void MarkSteadyBands();
 
     struct Impl;

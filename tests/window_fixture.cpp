@@ -1,9 +1,11 @@
 #include "window_fixture.h"
 
+#include "qire/window/listening.h"
 #include "qire/window/log_opening.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QXYSeries>
 #include <QDir>
 #include <QSettings>
 #include <QFile>
@@ -44,6 +46,24 @@ void CloseNextMessageBox(MessageBoxSeen& seen)
         timer->deleteLater();
     });
     timer->start();
+}
+
+QList<QPointF> LinePoints(const QChart& chart, int line)
+{
+    // A line's pieces share its name; the lines come one after another.
+    QList<QPointF> points;
+    QString name;
+    int at = -1;
+    for (QAbstractSeries* series : chart.series()) {
+        if (at < 0 || series->name() != name) {
+            name = series->name();
+            ++at;
+        }
+        if (at == line)
+            if (auto* xy = qobject_cast<QXYSeries*>(series))
+                points += xy->points();
+    }
+    return points;
 }
 
 QString FrameLine(int status)

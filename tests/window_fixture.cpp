@@ -91,6 +91,9 @@ void WindowTest::SetUp()
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qire"), QStringLiteral("qire"))
         .remove(QLatin1String(MainWindow::WindowStateKey));
     window = std::make_unique<MainWindow>(state, ProgramDir());
+    // A recording without a start time of its own stays without one: the
+    // question would wait for an answer. The test of the question puts it back.
+    window->Listener().SetStartAsker([](QWidget*, const QString&, double) { return std::optional<UtcMs>(); });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }

@@ -37,6 +37,7 @@ std::optional<UtcMs> AskRecordingStart(QWidget* parent, const QString& path, dou
                                 .arg(QFileInfo(path).fileName()),
                             &dialog);
     text->setWordWrap(true);
+    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 60);  // two lines, not five
     layout->addWidget(text);
     auto* start = new QDateTimeEdit(&dialog);
     start->setObjectName(QStringLiteral("StartTime"));

@@ -15,7 +15,8 @@ namespace {
 
 // Each step takes the schema from its index to the next version, in one
 // transaction. Version 1: the frames and the names they refer to. Version 2:
-// the sharing queue.
+// the sharing queue. Version 3: which fields of a partial frame were read
+// (NULL for every other frame: a whole one has all, the rest none).
 constexpr const char* kMigrations[] = {
     R"sql(
 CREATE TABLE sources(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
@@ -45,6 +46,9 @@ CREATE TABLE shares(
     answer TEXT
 );
 CREATE INDEX shares_due ON shares(state, next_try_ms);
+)sql",
+    R"sql(
+ALTER TABLE frames ADD COLUMN known_fields INTEGER;
 )sql",
 };
 static_assert(std::size(kMigrations) == Archive::SchemaVersion);
@@ -124,7 +128,7 @@ std::optional<double> ColumnTenths(sqlite3_stmt* s, int column)
 // The columns every reading of frames takes, in this order.
 #define QIRE_FRAME_COLUMNS                                                                                 \
     "f.id, f.utc_ms, so.name, st.callsign, f.status, f.text, f.fields, f.confidence, f.pitch_dhz, f.wpm_d, " \
-    "f.snr_ddb FROM frames f JOIN sources so ON so.id = f.source_id LEFT JOIN stations st ON st.id = f.station_id"
+    "f.snr_ddb, f.known_fields FROM frames f JOIN sources so ON so.id = f.source_id LEFT JOIN stations st ON st.id = f.station_id"
 
 // The filters of a reading, in one clause for every query: a filter not
 // given is a NULL that lets every row through. The source is looked up by
@@ -144,6 +148,19 @@ void BindQuery(const Statement& s, const FrameQuery& query, bool onlyTimed)
     if (query.State)
         s.Bind(4, static_cast<std::int64_t>(*query.State));
     s.Bind(5, std::int64_t{onlyTimed || query.OnlyTimed || query.From || query.To});
+}
+
+// The fields a row holds: all of a whole frame's, the read ones of a
+// partial frame's (none when it was kept without them), none else.
+std::uint16_t KnownFieldsOf(FrameState state, sqlite3_stmt* s, int fieldsColumn, int knownColumn)
+{
+    if (sqlite3_column_bytes(s, fieldsColumn) != static_cast<int>(FieldCount))
+        return 0;
+    if (state == FrameState::Decoded)
+        return AllFields;
+    if (state != FrameState::Partial)
+        return 0;
+    return static_cast<std::uint16_t>(ColumnInt(s, knownColumn).value_or(0) & AllFields);
 }
 
 StoredFrame ReadFrame(sqlite3_stmt* s, int first = 0)
@@ -168,6 +185,7 @@ StoredFrame ReadFrame(sqlite3_stmt* s, int first = 0)
     f.PitchHz = ColumnTenths(s, first + 8);
     f.Wpm = ColumnTenths(s, first + 9);
     f.SnrDb = ColumnTenths(s, first + 10);
+    f.KnownFields = KnownFieldsOf(f.State, s, first + 6, first + 11);
     return stored;
 }
 
@@ -178,7 +196,7 @@ struct Archive::Statements {
         : sameText(db, "SELECT id, utc_ms FROM frames WHERE text = ?1"),
           fillTime(db, "UPDATE frames SET utc_ms = ?2 WHERE id = ?1"),
           insert(db, "INSERT INTO frames(utc_ms, source_id, station_id, status, text, fields, confidence, pitch_dhz, "
-                     "wpm_d, snr_ddb) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
+                     "wpm_d, snr_ddb, known_fields) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
           findSource(db, "SELECT id FROM sources WHERE name = ?1"),
           addSource(db, "INSERT INTO sources(name) VALUES(?1)"),
           findStation(db, "SELECT id FROM stations WHERE callsign = ?1"),
@@ -399,8 +417,16 @@ Added Archive::Add(const ArchivedFrame& frame, std::int64_t* id)
                 in.Bind(3, station);
             in.Bind(4, static_cast<std::int64_t>(frame.State));
             in.Bind(5, frame.Text);
-            if (frame.State == FrameState::Decoded)
-                in.BindBlob(6, frame.Fields.data(), FieldCount);
+            // A partial frame keeps the fields it has: the blob holds 0
+            // where one was not read, and the mask says which were.
+            if (frame.State == FrameState::Decoded || frame.State == FrameState::Partial) {
+                std::array<std::uint8_t, FieldCount> fields{};
+                for (std::size_t k = 0; k < FieldCount; ++k)
+                    fields[k] = frame.Known(k) ? frame.Fields[k] : 0;
+                in.BindBlob(6, fields.data(), FieldCount);
+            }
+            if (frame.State == FrameState::Partial)
+                in.Bind(11, static_cast<std::int64_t>(frame.KnownFields & AllFields));
             if (frame.Confidence) {
                 std::array<unsigned char, FieldCount> bytes{};
                 for (std::size_t k = 0; k < FieldCount; ++k)
@@ -448,9 +474,9 @@ std::vector<StoredFrame> Archive::Frames(const FrameQuery& query, std::int64_t l
 
 std::vector<TimedFields> Archive::FieldsOverTime(const FrameQuery& query) const
 {
-    // Four narrow columns and no join: the texts are read only for the
+    // Five narrow columns and no join: the texts are read only for the
     // frames that are opened or exported.
-    Statement s(db_, "SELECT f.id, f.utc_ms, f.status, f.fields FROM frames f" QIRE_FRAME_FILTER);
+    Statement s(db_, "SELECT f.id, f.utc_ms, f.status, f.fields, f.known_fields FROM frames f" QIRE_FRAME_FILTER);
     std::vector<TimedFields> frames;
     if (!s.Ok())
         return frames;
@@ -462,6 +488,7 @@ std::vector<TimedFields> Archive::FieldsOverTime(const FrameQuery& query) const
         f.State = static_cast<FrameState>(sqlite3_column_int(s.Get(), 2));
         if (sqlite3_column_bytes(s.Get(), 3) == static_cast<int>(FieldCount))
             std::memcpy(f.Fields.data(), sqlite3_column_blob(s.Get(), 3), FieldCount);
+        f.KnownFields = KnownFieldsOf(f.State, s.Get(), 3, 4);
     }
     return frames;
 }

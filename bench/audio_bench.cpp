@@ -218,7 +218,8 @@ int Score(const Args& args)
     }
     const std::string& path = args.positional[0];
     const test::FrameScore ours = test::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, sent);
-    std::printf("sent=%d ours=%d ours_wrong=%d", ours.Sent, ours.Whole, ours.Wrong);
+    std::printf("sent=%d ours=%d ours_wrong=%d ours_partial=%d ours_partial_wrong=%d", ours.Sent, ours.Whole,
+                ours.Wrong, ours.Partial, ours.PartialWrong);
     if (!args.Has("no-multimon")) {
         const std::string work = path + ".work";
         std::filesystem::create_directories(work);
@@ -310,8 +311,9 @@ int Sweep(const Args& args)
             p.theirsRun = true;
         }
         std::remove(path.c_str());
-        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong (most likely reading right %d)", name.c_str(),
-                     snr, p.ours.Whole, frames, p.ours.Wrong, p.best.Whole);
+        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong, %d partial %d partial wrong (most likely "
+                     "reading right %d)", name.c_str(), snr, p.ours.Whole, frames, p.ours.Wrong, p.ours.Partial,
+                     p.ours.PartialWrong, p.best.Whole);
         if (theirs)
             std::fprintf(stderr, ", multimon-ng %2d whole %d wrong", p.theirs.Whole, p.theirs.Wrong);
         std::fprintf(stderr, "\n");
@@ -321,18 +323,20 @@ int Sweep(const Args& args)
     // Given points only (ours), for comparing changes quickly.
     if (args.Has("at")) {
         std::string list = args.Text("at", "");
-        int whole = 0, wrong = 0, sent = 0, best = 0;
+        int whole = 0, wrong = 0, sent = 0, best = 0, partial = 0, partialWrong = 0;
         for (std::size_t from = 0; from < list.size();) {
             const std::size_t comma = std::min(list.find(',', from), list.size());
             const Point& p = run(std::atof(list.substr(from, comma - from).c_str()), true, false);
             whole += p.ours.Whole;
             wrong += p.ours.Wrong;
+            partial += p.ours.Partial;
+            partialWrong += p.ours.PartialWrong;
             sent += p.ours.Sent;
             best += p.best.Whole;
             from = comma + 1;
         }
-        std::printf("%s points=%s whole=%d wrong=%d sent=%d best=%d\n", name.c_str(), list.c_str(), whole, wrong, sent,
-                    best);
+        std::printf("%s points=%s whole=%d wrong=%d partial=%d partial_wrong=%d sent=%d best=%d\n", name.c_str(),
+                    list.c_str(), whole, wrong, partial, partialWrong, sent, best);
         return 0;
     }
     // 2 dB steps down from the top until both have failed twice in a row.
@@ -371,19 +375,22 @@ int Sweep(const Args& args)
         else if (at && points.count(*at - 1.0) && !ours && !points[*at - 1.0].theirsRun)
             run(*at - 1.0, false, true);
     }
-    int sent = 0, wrong = 0;
+    int sent = 0, wrong = 0, partial = 0, partialWrong = 0;
     double worst = 0.0;
     for (const auto& [snr, p] : points) {
         sent += p.ours.Sent;
         wrong += p.ours.Wrong;
+        partial += p.ours.Partial;
+        partialWrong += p.ours.PartialWrong;
         if (p.ours.Sent > 0)
             worst = std::max(worst, static_cast<double>(p.ours.Wrong) / p.ours.Sent);
     }
     const auto ours90 = ninety(Reading::Ours);
     const auto best90 = ninety(Reading::Best);
     const auto theirs90 = multimon ? ninety(Reading::Theirs) : std::nullopt;
-    std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f multimon90=%s best90=%s\n", name.c_str(),
-                ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, worst,
+    std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f partial=%d partial_wrong=%d multimon90=%s "
+                "best90=%s\n",
+                name.c_str(), ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, worst, partial, partialWrong,
                 theirs90 ? std::to_string(*theirs90).c_str() : "none",
                 best90 ? std::to_string(*best90).c_str() : "none");
     return 0;
@@ -414,9 +421,9 @@ int Noise(const Args& args)
     for (const auto& s : signs)
         text += s.Text;
     const auto score = test::ScoreText(text, {});
-    std::printf("noise %.0f s: %zu signs, %d frames found (%d decoded, %d garbled)\n", seconds, signs.size(),
-                score.Wrong + score.Garbled,
-                score.Wrong, score.Garbled);
+    std::printf("noise %.0f s: %zu signs, %d frames found (%d decoded, %d partial, %d garbled)\n", seconds,
+                signs.size(), score.Wrong + score.PartialWrong + score.Garbled, score.Wrong, score.PartialWrong,
+                score.Garbled);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 // file, and the sharing queue.
 #include "qire/archive/archive.h"
 
+#include "qire/decoder/beacon_line.h"
+
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,54 @@ TEST_F(ArchiveTest, KeepsEverythingAFrameCarries)
     EXPECT_NEAR(record.Value[3], 4.1791264, 1e-9);  // battery voltage of field 0xAD
     EXPECT_EQ(archive->FrameById(frames[1].Id)->Frame.Text, heard.Text);
     EXPECT_EQ(archive->Sources(), (std::vector<std::string>{"pass-2026-11-30.log", "pass.ogg"}));
+}
+
+// A partial frame keeps the fields it has: they come back with their values,
+// in every reading (the whole frame, the chart's fields, the decoder record);
+// the fields it lost come back unknown, never as a value of 0.
+TEST_F(ArchiveTest, PartialFrameKeepsItsKnownFieldsAndNoOthers)
+{
+    FrameRecord record;
+    ASSERT_EQ(DecodeLine("DE QX0TLM QIRE 54 ?3 B1 4F 35 56 80 FE ?? 12 9A", PastedSeparatorWord, record),
+              LineKind::Partial);
+    ArchivedFrame partial = FromRecord(record);
+    partial.Utc = kPass;
+    partial.Source = "pass.ogg";
+    {
+        auto archive = OpenArchive();
+        ASSERT_EQ(archive->Add(partial), Added::New);
+    }
+    auto archive = OpenArchive();
+    const std::vector<StoredFrame> frames = archive->Frames({});
+    ASSERT_EQ(frames.size(), 1u);
+    const ArchivedFrame& kept = frames[0].Frame;
+    const std::vector<TimedFields> timed = archive->FieldsOverTime({});
+    ASSERT_EQ(timed.size(), 1u);
+    EXPECT_EQ(kept.State, FrameState::Partial);
+    EXPECT_EQ(kept.Text, "QIRE 54 ?3 B1 4F 35 56 80 FE ?? 12 9A");
+    const std::array<std::uint8_t, FieldCount> bytes = {0x54, 0, 0xB1, 0x4F, 0x35, 0x56, 0x80, 0xFE, 0, 0x12, 0x9A};
+    const FrameRecord back = ToRecord(kept);
+    EXPECT_EQ(back.State, FrameState::Partial);
+    EXPECT_EQ(back.KnownFieldCount(), 9);
+    for (std::size_t k = 0; k < FieldCount; ++k) {
+        const bool known = k != 1 && k != 8;
+        EXPECT_EQ(kept.Known(k), known) << k;
+        EXPECT_EQ(timed[0].Known(k), known) << k;
+        EXPECT_EQ(back.Known(k + 1), known) << k;
+        if (known) {
+            EXPECT_EQ(kept.Fields[k], bytes[k]) << k;
+            EXPECT_EQ(timed[0].Fields[k], bytes[k]) << k;
+            EXPECT_DOUBLE_EQ(back.Value[k + 1], record.Value[k + 1]) << k;
+        }
+    }
+    // In the file: the fields read, and which they are.
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(archive->Handle(), "SELECT hex(fields), known_fields FROM frames", -1, &row, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "5400B14F355680FE00129A");
+    EXPECT_EQ(sqlite3_column_int(row, 1), 0x7FF & ~(1 << 1) & ~(1 << 8));
+    sqlite3_finalize(row);
 }
 
 struct SameCase {
@@ -214,8 +264,11 @@ TEST_F(ArchiveTest, OlderSchemaIsMigratedAndKeepsItsFrames)
         auto archive = OpenArchive();
         archive->Add(Frame("QIRE 01", kPass));
         archive->Commit();
-        // Back to version 1: the sharing queue did not exist yet.
-        ASSERT_EQ(sqlite3_exec(archive->Handle(), "DROP TABLE shares; PRAGMA user_version=1", nullptr, nullptr, nullptr),
+        // Back to version 1: the sharing queue and the partial frames'
+        // known fields did not exist yet.
+        ASSERT_EQ(sqlite3_exec(archive->Handle(),
+                               "DROP TABLE shares; ALTER TABLE frames DROP COLUMN known_fields; PRAGMA user_version=1",
+                               nullptr, nullptr, nullptr),
                   SQLITE_OK);
     }
     auto archive = OpenArchive();

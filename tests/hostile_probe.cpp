@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
         return Usage();
 
     // A message box is closed as soon as it shows; its text is reported.
+    // Any other question (a recording's start time) goes unanswered.
     QString message;
     QTimer closer;
     closer.setInterval(5);
@@ -71,6 +73,8 @@ int main(int argc, char* argv[])
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             message = box->text();
             box->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
         }
     });
     closer.start();

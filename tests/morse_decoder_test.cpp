@@ -306,7 +306,7 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         decoder.Finish(signs);
         const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
-        garbled += score.Garbled;
+        garbled += score.Garbled + score.Partial + score.PartialWrong;  // frames not shown whole
         // The fields shown of each frame are sure together: the product of
         // their confidences is at least the frame bar.
         const double bar = DecoderSettings{}.FrameConfidenceBar;

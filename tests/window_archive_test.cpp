@@ -216,6 +216,43 @@ TEST_F(ArchiveWindowTest, FrameHeardWhileZoomedKeepsTheSpanShown)
     EXPECT_EQ(after->count(), 11);
 }
 
+// A log whose lines say when they were heard: the partial frame is kept with
+// the fields it has, and History plots those (and no point where a field
+// was lost).
+TEST_F(ArchiveWindowTest, HistoryShowsTheKnownValuesOfPartialFrames)
+{
+    const QString log = QDir(WorkDir()).filePath(QStringLiteral("timed.log"));
+    WriteFile(log, "2026-12-01 10:22:33 DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\n"
+                   "2026-12-01 10:23:03 DE QX0TLM QIRE 89 ?F AE 91 48 2D 2E A0 50 B4 E2\n");
+    window->Logs().Open(log);
+    WaitForLoad();
+    ASSERT_EQ(Kept().FrameCount(), 2);
+    const std::vector<archive::StoredFrame> kept = Kept().Frames({});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].Frame.State, FrameState::Partial);
+    EXPECT_FALSE(kept[1].Frame.Known(1));
+    EXPECT_TRUE(kept[1].Frame.Known(2));
+
+    window->findChild<QAction*>(QStringLiteral("ViewHistory"))->trigger();
+    HistoryView& history = window->History();
+    ASSERT_EQ(history.Frames().size(), 2u);
+    const auto points = [&] {
+        const auto* series = qobject_cast<QScatterSeries*>(history.Chart().chart()->series().value(0));
+        return series ? series->points() : QList<QPointF>();
+    };
+    // The battery voltage (channel 3) of both frames.
+    const QList<QPointF> battery = points();
+    ASSERT_EQ(battery.size(), 2);
+    EXPECT_DOUBLE_EQ(battery[0].y(), CalibratedValue(3, 0xAD));
+    EXPECT_DOUBLE_EQ(battery[1].y(), CalibratedValue(3, 0xAE));
+    // Channel 2, lost in the partial frame: the whole frame's point only.
+    history.SetChannels({2});
+    const QList<QPointF> lost = points();
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_EQ(lost[0].x(), battery[0].x());
+    EXPECT_DOUBLE_EQ(lost[0].y(), CalibratedValue(2, 0xCF));
+}
+
 TEST_F(ArchiveWindowTest, LogFramesAreKeptButTypedTextIsNot)
 {
     Paste(QStringLiteral("QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\n"));

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QLocale>
@@ -35,12 +36,28 @@ protected:
         ASSERT_EQ(state.FrameCount, 4);
     }
     QChart& Chart() const { return *Get<QChartView>(control::Chart).chart(); }
+    // The first piece of each line (a line breaks where a frame has no
+    // value; its pieces share its name).
     QList<QLineSeries*> Lines() const
     {
         QList<QLineSeries*> lines;
         for (QAbstractSeries* series : Chart().series())
-            lines << qobject_cast<QLineSeries*>(series);
+            if (lines.isEmpty() || series->name() != lines.back()->name())
+                lines << qobject_cast<QLineSeries*>(series);
         return lines;
+    }
+    // The piece of line `line` that holds frame `n`.
+    QLineSeries* PieceWith(int line, int n) const
+    {
+        const QString name = Lines().value(line) ? Lines().value(line)->name() : QString();
+        for (QAbstractSeries* series : Chart().series()) {
+            auto* piece = qobject_cast<QLineSeries*>(series);
+            if (piece && piece->name() == name)
+                for (const QPointF& point : piece->points())
+                    if (point.x() == n)
+                        return piece;
+        }
+        return nullptr;
     }
     // The side of the value axis a line is drawn against.
     static Qt::Alignment Side(QLineSeries* line)
@@ -82,8 +99,8 @@ TEST_F(ChartLinesTest, ASecondUnitGetsTheRightAxisAndTheSameUnitSharesTheLeft)
     EXPECT_EQ(Side(lines[2]), Qt::AlignLeft);
     EXPECT_EQ(Chart().axes(Qt::Vertical, lines[0]), Chart().axes(Qt::Vertical, lines[2]));
     EXPECT_EQ(Chart().axes(Qt::Vertical, lines[1]).value(0)->titleText(), "mA");
-    EXPECT_EQ(lines[1]->points(), Expected(8));  // frame 2 left out
-    EXPECT_EQ(lines[2]->points(), Expected(3));
+    EXPECT_EQ(LinePoints(Chart(), 1), Expected(8));  // frame 2 left out
+    EXPECT_EQ(LinePoints(Chart(), 2), Expected(3));
     // The right axis spans the current's values.
     auto* right = qobject_cast<QValueAxis*>(Chart().axes(Qt::Vertical, lines[1]).value(0));
     ASSERT_NE(right, nullptr);
@@ -100,6 +117,55 @@ TEST_F(ChartLinesTest, ASecondUnitGetsTheRightAxisAndTheSameUnitSharesTheLeft)
     ASSERT_EQ(Lines().size(), 1);
     EXPECT_FALSE(Chart().legend()->isVisible());
     EXPECT_FALSE(right->isVisible());
+}
+
+// A line is not drawn across a frame without its value (garbled, or partial
+// without that field): each run of frames is a piece of its own, in the
+// line's colour, and the legend names the line once.
+TEST_F(ChartLinesTest, LinesBreakWhereAFrameHasNoValue)
+{
+    // Frames 1, 3 and 4 whole, frame 5 without its 5 Volts field (channel
+    // 2), frame 6 whole again; frame 2 garbled.
+    Paste(FrameLine(1) + QStringLiteral(" HI HI QIRE 89 CF AD 91 4T 2D 2E A0 50 B4 E2 HI HI ") + FrameLine(3) +
+          QStringLiteral(" HI HI ") + FrameLine(4) + QStringLiteral(" HI HI QIRE 89 ?F AD 91 05 2D 2E A0 50 B4 E2 HI HI ") +
+          FrameLine(6));
+    ASSERT_EQ(state.FrameStore(5).State, FrameState::Partial);
+    QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, 2)), Qt::Key_Space);  // 5 Volts chosen
+    CtrlClick(8);                                                                       // battery current added
+    const auto pieces = [&](const QString& name) {
+        QList<QList<QPointF>> found;
+        QLineSeries* first = nullptr;
+        for (QAbstractSeries* series : Chart().series()) {
+            auto* piece = qobject_cast<QLineSeries*>(series);
+            if (piece == nullptr || piece->name() != name)
+                continue;
+            if (first == nullptr)
+                first = piece;
+            found << piece->points();
+            EXPECT_EQ(piece->color(), first->color()) << name.toStdString();
+        }
+        return found;
+    };
+    const auto at = [&](int n, int channel) { return QPointF(n, state.FrameStore(n).Value[static_cast<std::size_t>(channel)]); };
+    EXPECT_EQ(pieces("5 Volts [V]"), (QList<QList<QPointF>>{{at(1, 2)}, {at(3, 2), at(4, 2)}, {at(6, 2)}}));
+    EXPECT_EQ(pieces("Battery Current [mA]"),
+              (QList<QList<QPointF>>{{at(1, 8)}, {at(3, 8), at(4, 8), at(5, 8), at(6, 8)}}));
+    // The legend names each line once, by its first piece (once laid out).
+    const auto named = [&] {
+        QStringList names;
+        for (QLegendMarker* marker : Chart().legend()->markers())
+            if (marker->isVisible())
+                names << marker->label();
+        return names;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !named().isEmpty(); }, 5000));
+    EXPECT_EQ(named(), (QStringList{"5 Volts [V]", "Battery Current [mA]"}));
+    ASSERT_EQ(Lines().size(), 2);
+    EXPECT_NE(Lines()[0]->color(), Lines()[1]->color());
+
+    // Whole frames again: one piece a line.
+    Paste(PassText(3));
+    EXPECT_EQ(Chart().series().size(), 2);
 }
 
 TEST_F(ChartLinesTest, AThirdUnitIsRefusedWithAWord)
@@ -120,7 +186,7 @@ TEST_F(ChartLinesTest, ChoosingAChannelOfAThirdUnitTakesOffTheAddedOnesThatNoLon
     QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, 7)), Qt::Key_Space);  // °C chosen
     EXPECT_EQ(window->ChartLines().Added(), QList<int>{8});
     ASSERT_EQ(Lines().size(), 2);
-    EXPECT_EQ(Lines()[0]->points(), Expected(7));
+    EXPECT_EQ(LinePoints(Chart(), 0), Expected(7));
     EXPECT_EQ(Side(Lines()[1]), Qt::AlignRight);
     EXPECT_TRUE(StatusLine().contains("5 Volts [V]")) << StatusLine().toStdString();
 }
@@ -128,7 +194,7 @@ TEST_F(ChartLinesTest, ChoosingAChannelOfAThirdUnitTakesOffTheAddedOnesThatNoLon
 TEST_F(ChartLinesTest, HoveringALineShowsTheNearestFramesValue)
 {
     CtrlClick(8);
-    QLineSeries* current = Lines().value(1);
+    QLineSeries* current = PieceWith(1, 4);
     ASSERT_NE(current, nullptr);
     // Between frames 3 and 4, nearer 4: frame 4's own value.
     emit current->hovered(QPointF(3.7, 400), true);
@@ -142,7 +208,7 @@ TEST_F(ChartLinesTest, HoveringALineShowsTheNearestFramesValue)
 TEST_F(ChartLinesTest, APointsTipStaysUntilTheMouseLeavesIt)
 {
     CtrlClick(8);
-    QLineSeries* current = Lines().value(1);
+    QLineSeries* current = PieceWith(1, 4);
     ASSERT_NE(current, nullptr);
     QChartView& view = Get<QChartView>(control::Chart);
     const QPoint at = view.viewport()->rect().center();

@@ -25,11 +25,8 @@ protected:
         QTest::keyClick(&Get<QRadioButton>(Numbered(control::Selector, channel)), Qt::Key_Space);
     }
 
-    QList<QPointF> Points() const
-    {
-        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>(control::Chart).chart()->series().value(0));
-        return series != nullptr ? series->points() : QList<QPointF>();
-    }
+    // The chosen channel's points, over the pieces its line is drawn in.
+    QList<QPointF> Points() const { return LinePoints(*Get<QChartView>(control::Chart).chart(), 0); }
     QStringList FrameLabels() const
     {
         auto* axis = qobject_cast<QCategoryAxis*>(Get<QChartView>(control::Chart).chart()->axes(Qt::Horizontal).value(0));

@@ -1,10 +1,12 @@
 #include "window_fixture.h"
 
 #include "qire/test/files.h"
+#include "qire/window/listening.h"
 #include "qire/window/log_opening.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QXYSeries>
 #include <QDir>
 #include <QSettings>
 #include <QFile>
@@ -47,6 +49,24 @@ void CloseNextMessageBox(MessageBoxSeen& seen)
     timer->start();
 }
 
+QList<QPointF> LinePoints(const QChart& chart, int line)
+{
+    // A line's pieces share its name; the lines come one after another.
+    QList<QPointF> points;
+    QString name;
+    int at = -1;
+    for (QAbstractSeries* series : chart.series()) {
+        if (at < 0 || series->name() != name) {
+            name = series->name();
+            ++at;
+        }
+        if (at == line)
+            if (auto* xy = qobject_cast<QXYSeries*>(series))
+                points += xy->points();
+    }
+    return points;
+}
+
 QString FrameLine(int status)
 {
     return QStringLiteral("QIRE 89 CF AD 91 %1 2D 2E A0 50 B4 E2")
@@ -72,6 +92,9 @@ void WindowTest::SetUp()
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qire"), QStringLiteral("qire"))
         .remove(QLatin1String(MainWindow::WindowStateKey));
     window = std::make_unique<MainWindow>(state, ProgramDir());
+    // A recording without a start time of its own stays without one: the
+    // question would wait for an answer. The test of the question puts it back.
+    window->Listener().SetStartAsker([](QWidget*, const QString&, double) { return std::optional<UtcMs>(); });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }

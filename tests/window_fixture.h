@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QChart>
+#include <QPointF>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -46,6 +48,11 @@ QString PassText(int count);
 // Writes a whole file (the test fails when it cannot); reads one, empty when missing.
 void WriteFile(const QString& path, const QByteArray& content);
 QByteArray ReadFile(const QString& path);
+
+// The points of line `line` of a frame chart (in the order the lines were
+// added), over all the pieces it is drawn in: a line breaks where a frame
+// has no value. Empty when there is no such line.
+QList<QPointF> LinePoints(const QChart& chart, int line);
 
 // What a message box said, once the test has closed it.
 struct MessageBoxSeen {

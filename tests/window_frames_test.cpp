@@ -7,6 +7,7 @@
 #include "qire/decoder/value_text.h"
 #include "qire/window/frames_model.h"
 #include "qire/window/frames_table.h"
+#include "qire/window/log_opening.h"
 #include "qire/window/telemetry_owner.h"
 
 #include <QAction>
@@ -265,6 +266,39 @@ TEST_F(FramesTest, TheModelFollowsTheStoreThroughANewLoad)
     ASSERT_EQ(model.rowCount(), kFrames + 1 + FramesModel::SummaryCount);
     EXPECT_EQ(model.index(1, FramesModel::StatusColumn).data().toString(), "garbled");
     EXPECT_EQ(model.index(kFrames, FramesModel::FirstChannelColumn + 5).data().toString(), "00000011");
+}
+
+// A log whose lines begin with their time: the time column shows it (empty
+// for a line without one) and sorts by it; pitch, speed and SNR stay
+// hidden, as nothing was heard. Text without times hides the column again.
+TEST_F(FramesTest, LogLineTimesShowInTheTimeColumn)
+{
+    const QString log = WorkDir() + QStringLiteral("/timed.log");
+    WriteFile(log, "2026-12-01 10:23:03 DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\n"
+                   "DE QX0TLM QIRE 89 CF AE 91 48 2D 2E A0 50 B4 E2\n"
+                   "[2026/12/01 10:22:33 UTC] QIRE 89 ?F AF 91 48 2D 2E A0 50 B4 E2\n");
+    window->Logs().Open(log);
+    WaitForLoad();
+    ASSERT_EQ(state.FrameCount, 3);
+    ShowTable();
+    const FramesModel& model = Table().Model();
+    const auto cell = [&](int row, int role = Qt::DisplayRole) {
+        return model.index(row, FramesModel::TimeColumn).data(role);
+    };
+    EXPECT_FALSE(View().isColumnHidden(FramesModel::TimeColumn));
+    for (int column : {int(FramesModel::PitchColumn), int(FramesModel::WpmColumn), int(FramesModel::SnrColumn)})
+        EXPECT_TRUE(View().isColumnHidden(column)) << column;
+    EXPECT_EQ(cell(0).toString(), "2026-12-01 10:23:03 UTC");
+    EXPECT_EQ(cell(0, Qt::ToolTipRole).toString(), "Logged at 2026-12-01T10:23:03.000Z UTC");
+    EXPECT_FALSE(cell(1).isValid());  // unknown: empty
+    EXPECT_EQ(cell(2).toString(), "2026-12-01 10:22:33 UTC");  // a partial frame has its time too
+
+    // Sorted by time: the earlier line first, the one without a time last.
+    View().sortByColumn(FramesModel::TimeColumn, Qt::AscendingOrder);
+    EXPECT_EQ(FirstColumn().mid(0, 3), (QStringList{"3", "1", "2"}));
+
+    Paste(kPass);
+    EXPECT_TRUE(View().isColumnHidden(FramesModel::TimeColumn));
 }
 
 TEST_F(FramesTest, CopyPutsTheChosenRowsAsTabSeparatedText)

@@ -288,11 +288,7 @@ struct ChangedFileCase {
 
 class LogChangedAfterDialogTest : public LogWindowTest, public ::testing::WithParamInterface<ChangedFileCase> {
 protected:
-    QList<QPointF> ChartPoints() const
-    {
-        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>(control::Chart).chart()->series().value(0));
-        return series != nullptr ? series->points() : QList<QPointF>();
-    }
+    QList<QPointF> ChartPoints() const { return LinePoints(*Get<QChartView>(control::Chart).chart(), 0); }
 };
 
 // The file was there when the user chose it and is gone or unreadable when

@@ -117,11 +117,7 @@ protected:
         }
     }
 
-    qsizetype ChartPoints() const
-    {
-        auto* series = qobject_cast<QLineSeries*>(Get<QChartView>(control::Chart).chart()->series().value(0));
-        return series != nullptr ? series->count() : -1;
-    }
+    qsizetype ChartPoints() const { return LinePoints(*Get<QChartView>(control::Chart).chart(), 0).size(); }
 };
 
 TEST_P(OneLoadTest, TheLastLoadIsTheWholeWindow)

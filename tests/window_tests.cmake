@@ -26,6 +26,7 @@ add_executable(window_tests
   pixel_thinning_test.cpp
   window_sharing_test.cpp
   window_one_load_test.cpp
+  window_start_time_test.cpp
 )
 target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth qire_test_files Qt6::Svg Qt6::Test
   GTest::gtest)

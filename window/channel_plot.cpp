@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QToolTip>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace qire {
@@ -43,6 +45,26 @@ void LabelFrames(QCategoryAxis* axis, double from, double to, std::int64_t frame
         if (n == 1 || n % step == 0)
             axis->append(QString::number(n), static_cast<double>(n));
     }
+}
+
+// The lines' colours, in the order of the lines (those of Qt's light chart
+// theme): a line's pieces share one, however many pieces the lines before it have.
+constexpr QRgb kLineColors[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e};
+
+// The runs of frames one after another: a frame without a point ends the
+// line, so that a value is never drawn across a frame that did not hold
+// it. A line without points is one empty run.
+QList<QList<QPointF>> Runs(const QList<QPointF>& points)
+{
+    QList<QList<QPointF>> runs;
+    for (const QPointF& point : points) {
+        if (runs.isEmpty() || point.x() - runs.back().back().x() > 1.5)
+            runs.append(QList<QPointF>());
+        runs.back().append(point);
+    }
+    if (runs.isEmpty())
+        runs.append(QList<QPointF>());
+    return runs;
 }
 
 void SetValueAxis(QValueAxis* axis, double lowest, double highest)
@@ -233,21 +255,28 @@ void ChannelPlot::Plot(const QList<PlotLine>& lines, std::int64_t frames)
         QValueAxis* axis = AxisOf(line.Unit);
         if (axis == nullptr)
             continue;
-        QLineSeries* series = nullptr;
-        if (k == 0 && !series_.isEmpty()) {
-            series = series_.front();
-        } else {
-            series = new QLineSeries(&chart);
-            series->setPointsVisible(true);
-            chart.addSeries(series);
-            series->attachAxis(frameAxis_);
-            series->attachAxis(axis);
-            connect(series, &QLineSeries::hovered, this,
-                    [this, series](const QPointF& point, bool state) { ShowPointTip(series, point, state); });
-            series_.append(series);
+        const QList<QList<QPointF>> runs = Runs(line.Points);
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            QLineSeries* series = nullptr;
+            if (k == 0 && r == 0 && !series_.isEmpty()) {
+                series = series_.front();
+            } else {
+                series = new QLineSeries(&chart);
+                series->setPointsVisible(true);
+                chart.addSeries(series);
+                series->attachAxis(frameAxis_);
+                series->attachAxis(axis);
+                connect(series, &QLineSeries::hovered, this,
+                        [this, series](const QPointF& point, bool state) { ShowPointTip(series, point, state); });
+                series_.append(series);
+            }
+            series->setName(line.Name);
+            series->setColor(QColor(kLineColors[static_cast<std::size_t>(k) % std::size(kLineColors)]));
+            series->replace(runs[r]);
+            // The legend names each line once, by its first piece.
+            for (QLegendMarker* marker : chart.legend()->markers(series))
+                marker->setVisible(r == 0);
         }
-        series->setName(line.Name);
-        series->replace(line.Points);
         Range& range = axis == valueAxis_ ? left : right;
         twoUnits = twoUnits || axis == rightAxis_;
         for (const QPointF& point : line.Points) {
@@ -265,7 +294,7 @@ void ChannelPlot::Plot(const QList<PlotLine>& lines, std::int64_t frames)
     }
     // Units on the axes and names in the legend once there is more than
     // one line; a single line is named by the group's caption.
-    const bool several = series_.size() > 1;
+    const bool several = lines.size() > 1;
     valueAxis_->setTitleText(several ? lines.front().Unit : QString());
     QString rightUnit;
     for (const PlotLine& line : lines) {

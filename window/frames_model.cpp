@@ -39,6 +39,13 @@ QString LocaleValueText(double value)
     return QString::fromStdString(ValueText(value, QLocale().decimalPoint().toStdString()));
 }
 
+// "2026-12-01T10:22:33.512Z" as "2026-12-01 10:22:33 UTC".
+QString UtcCellText(UtcMs time)
+{
+    const std::string utc = UtcText(time);
+    return QString::fromStdString(utc.substr(0, 10) + ' ' + utc.substr(11, 8)) + FramesModel::tr(" UTC");
+}
+
 }  // namespace
 
 FramesModel::FramesModel(const TelemetryOwner& owner, QObject* parent) : QAbstractTableModel(parent), owner_(owner)
@@ -201,8 +208,17 @@ QVariant FramesModel::FrameData(int row, int column, int role) const
 QVariant FramesModel::HeardData(std::int64_t n, int column, int role) const
 {
     const FrameOrigin* origin = owner_.Origin(n);
-    if (origin == nullptr)
-        return {};
+    if (origin == nullptr) {
+        // A log line that began with its time: that time, as the CSV has it.
+        const std::optional<UtcMs> logged = column == TimeColumn ? owner_.LineUtc(n) : std::nullopt;
+        if (!logged)
+            return {};
+        if (role == SortRole)
+            return static_cast<double>(*logged);
+        if (role == Qt::ToolTipRole)
+            return tr("Logged at %1 UTC").arg(QString::fromStdString(UtcText(*logged)));
+        return role == Qt::DisplayRole ? UtcCellText(*logged) : QVariant();
+    }
     const HeardAt& heard = origin->Heard;
     const QLocale locale;
     if (column == TimeColumn) {
@@ -218,11 +234,8 @@ QVariant FramesModel::HeardData(std::int64_t n, int column, int role) const
                                : tr("Heard %1").arg(seconds);
         if (role != Qt::DisplayRole)
             return {};
-        if (origin->Utc) {
-            // "2026-12-01T10:22:33.512Z" as "2026-12-01 10:22:33 UTC".
-            const std::string utc = UtcText(*origin->Utc);
-            return QString::fromStdString(utc.substr(0, 10) + ' ' + utc.substr(11, 8)) + tr(" UTC");
-        }
+        if (origin->Utc)
+            return UtcCellText(*origin->Utc);
         return tr("%1 s").arg(locale.toString(heard.StartSeconds, 'f', 1));
     }
     const double value = column == PitchColumn ? heard.PitchHz : column == WpmColumn ? heard.Wpm : heard.SnrDb;
@@ -278,7 +291,8 @@ QVariant FramesModel::headerData(int section, Qt::Orientation orientation, int r
         return tr("Text");
     if (section == TimeColumn)
         return role == Qt::ToolTipRole ? tr("When the frame was heard: UTC where the recording's start is known, "
-                                            "else seconds into the recording")
+                                            "else seconds into the recording; for a log, the time its line "
+                                            "begins with")
                                        : tr("Time");
     if (section == PitchColumn)
         return tr("Pitch [Hz]");

@@ -73,11 +73,13 @@ FramesTable::FramesTable(QWidget* parent, TelemetryOwner& owner) : QDockWidget(t
     view_->installEventFilter(this);
     // Columns as wide as their headings and values, after every load (when
     // the table is hidden, once it is shown).
-    // Where frames were heard (time, pitch, speed, SNR) only for audio loads.
+    // Where frames were heard (time, pitch, speed, SNR) only for audio
+    // loads; the time also for a log whose lines say when.
     auto fit = [this] {
         for (int column = 0; column < FramesModel::ColumnCount; ++column)
             if (FramesModel::IsHeardColumn(column))
-                view_->setColumnHidden(column, !owner_.AudioOnDisplay());
+                view_->setColumnHidden(column, column == FramesModel::TimeColumn ? !owner_.TimesOnDisplay()
+                                                                                 : !owner_.AudioOnDisplay());
         if (isVisible())
             view_->resizeColumnsToContents();
         else

@@ -100,6 +100,7 @@ HistoryView::HistoryView(const ChannelTable& channels, QWidget* parent) : QWidge
     status_->setObjectName(QStringLiteral("HistoryStatus"));
     status_->addItem(tr("Every status"), -1);
     status_->addItem(QStringLiteral("ok"), static_cast<int>(FrameState::Decoded));
+    status_->addItem(QStringLiteral("partial"), static_cast<int>(FrameState::Partial));
     status_->addItem(QStringLiteral("incomplete"), static_cast<int>(FrameState::Incomplete));
     status_->addItem(QStringLiteral("garbled"), static_cast<int>(FrameState::Garbled));
     from_ = new QDateTimeEdit(this);
@@ -273,7 +274,8 @@ void HistoryView::Plot()
         UnitAxis& unit = unitAxes[info.Unit];
         line.Points.reserve(frames_.size());
         for (std::size_t k = 0; k < frames_.size(); ++k) {
-            if (frames_[k].State != FrameState::Decoded)
+            // A partial frame gives the values it has; a field it lost is no point.
+            if (!frames_[k].Known(static_cast<std::size_t>(c - 1)))
                 continue;
             const double value = CalibratedValue(c, frames_[k].Fields[static_cast<std::size_t>(c - 1)]);
             line.Points.emplace_back(xs[k], value);

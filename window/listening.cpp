@@ -8,6 +8,7 @@
 #include "qire/window/input_chooser.h"
 #include "qire/window/listen_strip.h"
 #include "qire/window/paste_box.h"
+#include "qire/window/start_time_prompt.h"
 #include "qire/window/telemetry_owner.h"
 
 #include <QMessageBox>
@@ -20,6 +21,7 @@ namespace qire {
 
 Listening::Listening(QWidget* window, TelemetryOwner& owner, PasteBox& pasteBox, ListenStrip& strip)
     : QObject(window), window_(window), owner_(owner), pasteBox_(pasteBox), strip_(strip), chooser_(&ChooseInput),
+      startAsker_(&AskRecordingStart),
       liveBufferSeconds_(listen::DecodingSession::LiveBufferSeconds)
 {
     connect(&strip_, &ListenStrip::PitchPinned, this, [this](double hz) { Pin(hz); });
@@ -50,6 +52,10 @@ bool Listening::OpenRecording(const QByteArray& nativePath)
         QMessageBox::warning(window, window->windowTitle(), message);
         return false;
     }
+    // Neither its metadata nor its name says when it started: the user may
+    // (as --start does for qire-decode); else its frames have no UTC time.
+    if (!source->StartUtc() && startAsker_)
+        source->SetStartUtc(startAsker_(window_->window(), path, source->TotalSeconds()));
     listen::RecordingSource* recording = source.get();
     const bool started = Start(std::move(source), nativePath);
     // What the recording's samples held, said as qire-decode says it: the
@@ -126,6 +132,7 @@ bool Listening::Start(std::unique_ptr<listen::SampleSource> source, const QByteA
     session_ = std::move(session);
     name_ = name;
     live_ = live;
+    startKnown_ = start.has_value();
     seconds_ = 0.0;
     dropped_ = 0.0;
     replaced_.clear();
@@ -214,6 +221,8 @@ void Listening::Finish(bool cancelled)
         note += tr("; %1 s of audio dropped (decoding fell behind)").arg(dropped_, 0, 'f', 1);
     if (!replaced_.isEmpty())
         note += QStringLiteral("; ") + replaced_;
+    if (!live_ && !startKnown_)
+        note += tr("; start time unknown: the frames have no UTC time");
     if (endError_)
         if (const QString error = endError_(); !error.isEmpty())
             note += QStringLiteral("; ") + error;

@@ -161,6 +161,23 @@ const FrameOrigin* TelemetryOwner::Origin(std::int64_t n) const
     return &*origin;
 }
 
+std::optional<UtcMs> TelemetryOwner::LineUtc(std::int64_t n) const
+{
+    if (n < 1 || n > static_cast<std::int64_t>(Load().Frames().size()))
+        return std::nullopt;
+    return Load().Frames()[static_cast<std::size_t>(n - 1)].Utc;
+}
+
+bool TelemetryOwner::TimesOnDisplay() const
+{
+    if (!loaded_)
+        return false;
+    if (AudioOnDisplay())
+        return true;
+    const std::span<const Frame> frames = Load().Frames();
+    return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.Utc.has_value(); });
+}
+
 void TelemetryOwner::FinishLoad(const QString& loadNote, std::int64_t keptBefore)
 {
     loadNote_ = loadNote;

@@ -13,22 +13,30 @@ FrameScore ScoreText(std::string_view text, const std::vector<synth::FrameBytes>
     score.Sent = static_cast<int>(sent.size());
     std::vector<bool> matched(sent.size(), false);
     BuildFrames(text, TextKind::Pasted, [&](const Frame& frame) {
-        if (!frame.Record.Decoded()) {
+        const FrameRecord& record = frame.Record;
+        if (!record.HasValues()) {
             ++score.Garbled;
             return;
         }
-        synth::FrameBytes bytes{};
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = frame.Record.Field[i + 1];
+        // Whether `bytes` agrees with a frame sent on every field read.
+        const auto agrees = [&record](const synth::FrameBytes& bytes) {
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                if (record.Known(i + 1) && record.Field[i + 1] != bytes[i])
+                    return false;
+            return true;
+        };
+        const bool whole = record.Decoded();
         for (std::size_t i = 0; i < sent.size(); ++i) {
-            if (!matched[i] && sent[i] == bytes) {
+            if (!matched[i] && agrees(sent[i])) {
                 matched[i] = true;
-                ++score.Whole;
+                ++(whole ? score.Whole : score.Partial);
                 return;
             }
         }
-        if (std::find(sent.begin(), sent.end(), bytes) == sent.end())
-            ++score.Wrong;
+        // Agreeing only with frames matched already (a frame read twice):
+        // right, but not counted again.
+        if (std::none_of(sent.begin(), sent.end(), agrees))
+            ++(whole ? score.Wrong : score.PartialWrong);
     });
     return score;
 }

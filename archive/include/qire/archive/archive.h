@@ -49,7 +49,7 @@ struct FrameQuery {
 class Archive {
 public:
     // The version of the schema this program writes.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     // Frames of an open transaction are committed once it is this old.
     static constexpr std::chrono::milliseconds CommitInterval{200};
 

@@ -29,6 +29,9 @@ public:
 
     QString Name() const override { return name_; }
     std::optional<UtcMs> StartUtc() const override { return start_; }
+    // The start the user gave for a recording whose metadata and name do
+    // not say (asked after Open, before Start).
+    void SetStartUtc(std::optional<UtcMs> start) { start_ = start; }
     int SampleRate() const override { return rate_; }
     bool Live() const override { return pace_ == Pace::RealTime; }
     double TotalSeconds() const override;

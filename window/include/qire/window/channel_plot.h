@@ -42,7 +42,9 @@ public:
     explicit ChannelPlot(QWidget* parent);
 
     // Plots the lines over frames 1 to `frames`; frame numbers without a
-    // point stay on the axis as gaps. The first line's unit takes the left
+    // point stay on the axis as gaps, and a line is not drawn across them:
+    // each run of frames one after another is a series of its own, in the
+    // line's colour, with the line's name (the legend shows it once). The first line's unit takes the left
     // axis, the next other unit the right one; a line of a third unit is
     // left out (the caller keeps to two). A zoom is undone.
     void Plot(const QList<PlotLine>& lines, std::int64_t frames);
@@ -67,7 +69,7 @@ private:
 
     QChartView* view_ = nullptr;
     bool pointTip_ = false;
-    QList<QLineSeries*> series_;  // the first one is never removed
+    QList<QLineSeries*> series_;  // every line's pieces in order; the first one is never removed
     QCategoryAxis* frameAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;  // left: the first line's unit
     QValueAxis* rightAxis_ = nullptr;  // right: a second unit

@@ -38,13 +38,17 @@ class Listening : public QObject {
 public:
     // Asks which input to listen to; nullopt means cancelled.
     using InputChooser = std::function<std::optional<QAudioDevice>(QWidget* parent)>;
+    // Asks when the recording `path` (`seconds` long) started, for one
+    // whose metadata and name do not say; nullopt means unknown.
+    using StartAsker = std::function<std::optional<UtcMs>(QWidget* parent, const QString& path, double seconds)>;
 
     Listening(QWidget* window, TelemetryOwner& owner, PasteBox& pasteBox, ListenStrip& strip);
     ~Listening() override;
 
     // Decodes the recording at `nativePath`. When it cannot be read, a
     // message box and the status line say why, the load on display stays,
-    // and false is returned.
+    // and false is returned. When its start time is in neither its
+    // metadata nor its name, the user is asked for it first.
     bool OpenRecording(const QByteArray& nativePath);
     // The Listen action: stops listening when it listens, else asks for
     // an input and listens to it.
@@ -64,6 +68,7 @@ public:
     bool LiveRunning() const;
     std::optional<double> PinnedPitch() const { return pinned_; }
     void SetInputChooser(InputChooser chooser) { chooser_ = std::move(chooser); }
+    void SetStartAsker(StartAsker asker) { startAsker_ = std::move(asker); }
     // The live buffer's size, in seconds (tests make it small).
     void SetLiveBufferSeconds(double seconds) { liveBufferSeconds_ = seconds; }
 
@@ -92,6 +97,7 @@ private:
     PasteBox& pasteBox_;
     ListenStrip& strip_;
     InputChooser chooser_;
+    StartAsker startAsker_;
     std::unique_ptr<listen::DecodingSession> session_;
     std::optional<double> pinned_;
     double liveBufferSeconds_;
@@ -100,6 +106,7 @@ private:
     double dropped_ = 0.0;
     QString name_;
     bool live_ = false;
+    bool startKnown_ = false;  // the UTC time of the source's first sample
     bool iq_ = false;
     std::function<QString()> endError_;
 };

@@ -99,6 +99,12 @@ public:
     // not heard, or whose text was mended since (the origin is that of the
     // text as heard).
     const FrameOrigin* Origin(std::int64_t n) const;
+    // The time the line of frame `n` of the load on display began with (a
+    // log's "2026-12-01 10:22:33 QIRE ..."); nothing for a frame without one.
+    std::optional<UtcMs> LineUtc(std::int64_t n) const;
+    // Whether a frame of the load on display has a time: heard from a
+    // recording or live audio, or a line that began with one.
+    bool TimesOnDisplay() const;
     // Whether the load on display is the paste box's text.
     bool PastedOnDisplay() const { return pastedOnDisplay_; }
 

@@ -8,11 +8,11 @@
 //   audio_bench noise SECONDS [--rate HZ]
 //   audio_bench score FILE FRAMES [--no-multimon]   (FRAMES: a line "... QIRE xx xx ..." per frame sent)
 #include "qire/audio/recording_reader.h"
-#include "qire/synth/frame_score.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/synth/beacon_pass.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/test/frame_score.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,13 +217,13 @@ int Score(const Args& args)
         sent.push_back(bytes);
     }
     const std::string& path = args.positional[0];
-    const synth::FrameScore ours = synth::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, sent);
+    const test::FrameScore ours = test::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, sent);
     std::printf("sent=%d ours=%d ours_wrong=%d ours_partial=%d ours_partial_wrong=%d", ours.Sent, ours.Whole,
                 ours.Wrong, ours.Partial, ours.PartialWrong);
     if (!args.Has("no-multimon")) {
         const std::string work = path + ".work";
         std::filesystem::create_directories(work);
-        const synth::FrameScore theirs = synth::ScoreText(MultimonText(path, work), sent);
+        const test::FrameScore theirs = test::ScoreText(MultimonText(path, work), sent);
         std::filesystem::remove_all(work);
         std::printf(" multimon=%d multimon_wrong=%d", theirs.Whole, theirs.Wrong);
     }
@@ -251,9 +251,9 @@ std::optional<Condition> ConditionNamed(const std::string& name)
 }
 
 struct Point {
-    synth::FrameScore ours;
-    synth::FrameScore best;  // our most likely reading, every sign shown however unsure
-    synth::FrameScore theirs;
+    test::FrameScore ours;
+    test::FrameScore best;  // our most likely reading, every sign shown however unsure
+    test::FrameScore theirs;
     bool theirsRun = false;
 };
 
@@ -296,18 +296,18 @@ int Sweep(const Args& args)
         }
         if (ours) {
             const morse::DecoderSettings settings = DecoderFrom(args);
-            p.ours = synth::ScoreText(DecodeFile(path, settings).text, pass.Frames);
+            p.ours = test::ScoreText(DecodeFile(path, settings).text, pass.Frames);
             // What the confidence bars cost: the same recording with every
             // sign shown. Where every frame came out whole it is the same.
             p.best = p.ours;
             if (p.ours.Whole < p.ours.Sent) {
                 morse::DecoderSettings unbarred = settings;
                 unbarred.ConfidenceBar = unbarred.FrameConfidenceBar = 0.0;
-                p.best = synth::ScoreText(DecodeFile(path, unbarred).text, pass.Frames);
+                p.best = test::ScoreText(DecodeFile(path, unbarred).text, pass.Frames);
             }
         }
         if (theirs) {
-            p.theirs = synth::ScoreText(MultimonText(path, work), pass.Frames);
+            p.theirs = test::ScoreText(MultimonText(path, work), pass.Frames);
             p.theirsRun = true;
         }
         std::remove(path.c_str());
@@ -420,7 +420,7 @@ int Noise(const Args& args)
     std::string text;
     for (const auto& s : signs)
         text += s.Text;
-    const auto score = synth::ScoreText(text, {});
+    const auto score = test::ScoreText(text, {});
     std::printf("noise %.0f s: %zu signs, %d frames found (%d decoded, %d partial, %d garbled)\n", seconds,
                 signs.size(), score.Wrong + score.PartialWrong + score.Garbled, score.Wrong, score.PartialWrong,
                 score.Garbled);

@@ -29,7 +29,7 @@ namespace {
 // any Morse text (each slot key-down with even-ish odds) and the call line.
 // Levels come from medians, so that slots the template gets wrong do not
 // hide themselves by raising the noise estimate.
-void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerFit& fit)
+void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit& fit)
 {
     const std::size_t span = std::max(marker.Slots.size(), marker.CallSlots.size());
     std::vector<double> energy(span);
@@ -94,7 +94,7 @@ void Weigh(const EnvelopeHistory& history, const MarkerTemplate& marker, MarkerF
 
 }  // namespace
 
-MarkerFit ScoreMarker(const EnvelopeHistory& history, const MarkerTemplate& marker, double start, double slot)
+MarkerFit ScoreMarker(const BasebandRing& history, const MarkerTemplate& marker, double start, double slot)
 {
     double on = 0.0, off = 0.0;
     int nOn = 0, nOff = 0;
@@ -119,7 +119,7 @@ MarkerFit ScoreMarker(const EnvelopeHistory& history, const MarkerTemplate& mark
     return fit;
 }
 
-std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const MarkerTemplate& marker,
+std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTemplate& marker,
                                     const MarkerSearch& search, double from, double to)
 {
     MarkerFit best;

@@ -37,7 +37,7 @@ struct PitchFit {
     }
 };
 
-PitchFit FitPitch(const EnvelopeHistory& history, double fieldStart, double slot, std::size_t slots)
+PitchFit FitPitch(const BasebandRing& history, double fieldStart, double slot, std::size_t slots)
 {
     PitchFit fit;
     fit.Mid = 0.5 * static_cast<double>(slots);
@@ -78,7 +78,7 @@ std::complex<double> Direction(std::complex<double> v)
 
 }  // namespace
 
-CarrierReference EstimateCarrier(const EnvelopeHistory& history, double fieldStart, double slot,
+CarrierReference EstimateCarrier(const BasebandRing& history, double fieldStart, double slot,
                                  std::span<const std::complex<double>> keyDown)
 {
     const std::size_t n = keyDown.size();

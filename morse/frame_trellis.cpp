@@ -119,7 +119,7 @@ int GapAfter(int digit)
 
 }  // namespace
 
-FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
+FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read

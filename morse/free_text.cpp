@@ -78,7 +78,7 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
 
 }  // namespace
 
-std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
+std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
                                      double signal, int slots, int unseen)
 {
     std::vector<TextSign> text;

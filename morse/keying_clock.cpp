@@ -37,7 +37,7 @@ double Misfit(double length, double dot)
 }
 }  // namespace
 
-std::optional<KeyingClock> MeasureKeying(const EnvelopeHistory& history, double from, double to, double minSlot,
+std::optional<KeyingClock> MeasureKeying(const BasebandRing& history, double from, double to, double minSlot,
                                          double maxSlot)
 {
     const auto windows = static_cast<std::size_t>(std::max(0.0, std::floor((to - from) / Window)));

@@ -4,13 +4,15 @@
 #include "qire/audio/recording_reader.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/test/audio_decoding.h"
+#include "qire/test/files.h"
+#include "qire/test/wav_bytes.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ using qire::audio::ChannelUse;
 using qire::audio::ReadError;
 using qire::audio::RecordingReader;
 using qire::synth::FileKind;
+using qire::test::ReadAll;
+using qire::test::WavHeader;
 
 // A directory per test, and the paths of files in it.
 class AudioFileTest : public qire::test::TempDirTest {
@@ -33,15 +37,6 @@ template <std::size_t N>
 std::string Bytes(const char (&text)[N])
 {
     return std::string(text, N - 1);
-}
-
-// Reads everything; returns the samples.
-std::vector<std::complex<float>> ReadAll(RecordingReader& reader)
-{
-    std::vector<std::complex<float>> all, block(1000);
-    while (const std::size_t n = reader.Read(block))
-        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-    return all;
 }
 
 // Power of the samples at a frequency (a single DFT bin), relative to all.
@@ -139,20 +134,6 @@ struct BadCase {
     ReadError expected;
 };
 
-std::string WavHeader(int channels, int rate, std::uint32_t dataBytes)
-{
-    auto le = [](std::uint32_t v, int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += static_cast<char>((v >> (8 * i)) & 0xFF);
-        return s;
-    };
-    const auto ch = static_cast<std::uint32_t>(channels);
-    const auto r = static_cast<std::uint32_t>(rate);
-    return "RIFF" + le(36 + dataBytes, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(ch, 2) + le(r, 4) +
-           le(r * ch * 2, 4) + le(ch * 2, 2) + le(16, 2) + "data" + le(dataBytes, 4);
-}
-
 class RefusesBadRecording : public AudioFileTest, public ::testing::WithParamInterface<BadCase> {};
 
 // Each bad file gives its own error, from Open or at the end of reading,
@@ -161,7 +142,7 @@ TEST_P(RefusesBadRecording, WithItsReason)
 {
     const BadCase& c = GetParam();
     const std::string path = Path("bad.wav");
-    std::ofstream(path, std::ios::binary) << c.bytes;
+    qire::test::WriteFile(path, c.bytes);
     RecordingReader reader;
     ReadError error = reader.Open(path, c.use);
     if (error == ReadError::None) {
@@ -177,12 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ZeroLength", "", ChannelUse::Mixed, ReadError::Empty},
         BadCase{"BeaconText", "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2 HIHI\r\n", ChannelUse::Mixed,
                 ReadError::NotAudio},
-        BadCase{"OneHertzHeader", WavHeader(1, 1, 2000) + std::string(2000, '\1'), ChannelUse::Mixed,
+        BadCase{"OneHertzHeader", WavHeader(1, 2000) + std::string(2000, '\1'), ChannelUse::Mixed,
                 ReadError::UnsupportedRate},
-        BadCase{"HeaderOnly", WavHeader(1, 8000, 0), ChannelUse::Mixed, ReadError::Empty},
-        BadCase{"Truncated", WavHeader(1, 8000, 16000) + std::string(3000, '\2'), ChannelUse::Mixed,
+        BadCase{"HeaderOnly", WavHeader(8000, 0), ChannelUse::Mixed, ReadError::Empty},
+        BadCase{"Truncated", WavHeader(8000, 16000) + std::string(3000, '\2'), ChannelUse::Mixed,
                 ReadError::Truncated},
-        BadCase{"MonoAsIq", WavHeader(1, 8000, 200) + std::string(200, '\3'), ChannelUse::IQ,
+        BadCase{"MonoAsIq", WavHeader(8000, 200) + std::string(200, '\3'), ChannelUse::IQ,
                 ReadError::NeedsTwoChannels}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -210,7 +191,7 @@ TEST_P(RecognisesContent, ByFirstBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Heads, RecognisesContent,
-    ::testing::Values(ContentCase{"Wav", WavHeader(1, 8000, 0), true},
+    ::testing::Values(ContentCase{"Wav", WavHeader(8000, 0), true},
                       ContentCase{"Flac", Bytes("fLaC\0\0\0\x22"), true},
                       ContentCase{"Ogg", Bytes("OggS\0\2"), true},
                       ContentCase{"Mp3WithTag", Bytes("ID3\3\0"), true},

@@ -2,7 +2,7 @@
 // tone (the tracker's jitter) and sits off it by a residual frequency; after
 // the correction every key-down slot must lie along its reference.
 #include "qire/morse/carrier_reference.h"
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 #include "qire/morse/tone_front_end.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-using qire::morse::EnvelopeHistory;
+using qire::morse::BasebandRing;
 
 struct CarrierCase {
     const char* name;
@@ -52,7 +52,7 @@ TEST_P(Carrier, KeyDownSlotsLieAlongTheirReference)
 
     // The mixer's pitch: a drift of 0.3 Hz/s, a 1.3 Hz dip for a second and
     // a fast wobble. The tone drifts alike, without the dip and wobble.
-    EnvelopeHistory history;
+    BasebandRing history;
     const auto total = static_cast<int>(fieldStart + (slots + 2) * slot);
     std::vector<std::complex<float>> baseband(static_cast<std::size_t>(total));
     std::vector<float> pitch(baseband.size());
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Phase, Carrier,
 
 TEST(Carrier, NothingKeyedLeavesSlotsAsTheyAre)
 {
-    EnvelopeHistory history;
+    BasebandRing history;
     std::vector<std::complex<float>> baseband(4000);
     std::vector<float> pitch(baseband.size(), 650.0f);
     history.Append(baseband, pitch);

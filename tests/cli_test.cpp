@@ -11,6 +11,9 @@
 #include "qire/output/csv_writer.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/test/files.h"
+#include "qire/test/text_bytes.h"
+#include "qire/test/wav_bytes.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::kExampleReport;
+using test::ReadFile;
+using test::Utf16;
+using test::WavFormat;
+using test::WavHeader;
 
 const std::string kSample = QIRE_SAMPLES_DIR "/pass-2026-11-30.log";
 constexpr int kSampleFrames = 31;
@@ -100,12 +107,6 @@ RunResult RunCli(const std::vector<std::string>& args, std::string standardInput
     StringSink err;
     const int status = RunDecoder(views, {input, out, err}, settings);
     return {status, out.text, err.text};
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Splits at `end`, dropping the empty piece after the last one.
@@ -447,7 +448,7 @@ protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::string Write(const std::string& name, std::string_view text) const
     {
-        std::ofstream(Path(name), std::ios::binary) << text;
+        test::WriteFile(Path(name), text);
         return Path(name);
     }
 };
@@ -550,16 +551,6 @@ TEST_F(CliFiles, DoubleDashMakesTheNextArgumentsFiles)
     const RunResult named = RunCli({"--", dashed});
     EXPECT_EQ(named.status, ExitOk);
     EXPECT_EQ(CsvRow(named.out, 1), dashed + ",1,incomplete,QIRE0102,,,,,,,,,,,,,,,,,,,");
-}
-
-std::string Utf16(std::string_view ascii, bool little)
-{
-    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-    for (const char c : ascii) {
-        bytes += little ? c : '\0';
-        bytes += little ? '\0' : c;
-    }
-    return bytes;
 }
 
 struct EncodingCase {
@@ -1078,30 +1069,12 @@ namespace recording {
 constexpr std::string_view kTwoFrames =
     "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E 9F 4C B4 E2 HI HI DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2 HI HI";
 
-std::string LittleEndian(std::uint32_t value, int bytes)
-{
-    std::string text;
-    for (int i = 0; i < bytes; ++i)
-        text += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return text;
-}
-
-// A WAV header announcing `dataBytes` of samples: 16-bit integers (format
-// 1), or 32-bit floats (format 3).
-std::string WavHeader(std::uint32_t rate, std::uint32_t dataBytes, int format = 1, std::uint32_t channels = 1)
-{
-    const std::uint32_t bytes = (format == 3 ? 4 : 2) * channels;
-    return "RIFF" + LittleEndian(36 + dataBytes, 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(format, 2) +
-           LittleEndian(channels, 2) + LittleEndian(rate, 4) + LittleEndian(rate * bytes, 4) +
-           LittleEndian(bytes, 2) + LittleEndian(8 * bytes / channels, 2) + "data" + LittleEndian(dataBytes, 4);
-}
-
 class CliRecording : public test::TempDirTest {
 protected:
     std::string Write(const std::string& name, const std::string& bytes)
     {
         const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::WriteFile(path, bytes);
         return path;
     }
 
@@ -1183,7 +1156,7 @@ TEST_F(CliRecording, SampleNotANumberIsSilenceAndSaidWhere)
     samples[bad] = std::numeric_limits<float>::quiet_NaN();
     std::string data(samples.size() * sizeof(float), '\0');
     std::memcpy(data.data(), samples.data(), data.size());
-    const std::string damaged = Write("pass-float.wav", WavHeader(rate, std::uint32_t(data.size()), 3) + data);
+    const std::string damaged = Write("pass-float.wav", WavHeader(rate, std::uint32_t(data.size()), WavFormat::Float32) + data);
 
     const RunResult r = RunCli({"--start", "2026-12-01T10:20:00Z", damaged});
     const RunResult expected = RunCli({sample});
@@ -1350,7 +1323,7 @@ std::string FullScale(int samples)
 {
     std::string data;
     for (int i = 0; i < samples; ++i)
-        data += i % 8 < 4 ? LittleEndian(32767, 2) : LittleEndian(0x8001, 2);
+        data += i % 8 < 4 ? "\xFF\x7F" : "\x01\x80";  // 32767 and -32767, low byte first
     return data;
 }
 
@@ -1362,7 +1335,7 @@ const BadRecording kBadRecordings[] = {
      "the recording's sample rate is outside 4 to 384 kHz"},
     {"FourGigahertzHeader", WavHeader(4000000000u, 2000) + std::string(2000, '\1'), false,
      "the recording is damaged or not in a format that can be read"},
-    {"ThousandChannels", WavHeader(8000, 4000, 1, 1000) + std::string(4000, '\1'), false,
+    {"ThousandChannels", WavHeader(8000, 4000, WavFormat::Pcm16, 1000) + std::string(4000, '\1'), false,
      "the recording's header is not valid"},
     {"FourGigabytesAnnounced", WavHeader(8000, 0xFFFFFF00u) + std::string(3000, '\1'), false,
      "the recording ends early (truncated); what was there was decoded"},

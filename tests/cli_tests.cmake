@@ -2,7 +2,8 @@
 # the built qire-decode.
 
 add_executable(cli_tests cli_test.cpp)
-target_link_libraries(cli_tests PRIVATE qire_cli qire_archive qire_audio qire_morse qire_synth GTest::gtest_main)
+target_link_libraries(cli_tests PRIVATE qire_cli qire_archive qire_audio qire_morse qire_synth qire_test_files
+  GTest::gtest_main)
 target_compile_definitions(cli_tests PRIVATE QIRE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
 gtest_discover_tests(cli_tests TEST_PREFIX "cli." DISCOVERY_TIMEOUT 60)
 

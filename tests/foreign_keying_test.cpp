@@ -6,7 +6,7 @@
 #include "qire/decoder/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/morse_alphabet.h"
-#include "qire/morse/sign_frames.h"
+#include "qire/test/audio_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -122,28 +122,12 @@ TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
     }
     const std::vector<float> audio = KeyFrames(sent, GetParam(), 3);
 
-    qire::morse::CwDecoder decoder;
-    std::vector<std::string> whole;
-    qire::morse::SignFrames toFrames([&](const qire::Frame& frame, const qire::HeardAt&) {
-        if (frame.Record.Decoded())
-            whole.push_back(frame.Record.Text);
-    });
-    std::vector<qire::morse::DecodedSign> signs;
-    std::vector<std::complex<float>> block;
-    for (std::size_t at = 0; at < audio.size(); at += 4000) {
-        block.clear();
-        for (std::size_t i = at; i < std::min(audio.size(), at + 4000); ++i)
-            block.emplace_back(audio[i], 0.0f);
-        decoder.Process(block, signs);
-    }
-    decoder.Finish(signs);
-    for (const auto& s : signs)
-        toFrames.Feed(s);
-    toFrames.Finish();
-
+    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
     const std::set<std::string> right(sent.begin(), sent.end());
-    for (const std::string& text : whole)
-        EXPECT_TRUE(right.count(text)) << "shown whole but not sent: " << text;
+    for (const qire::Frame& frame : decoded.Frames)
+        if (frame.Record.Decoded()) {
+            EXPECT_TRUE(right.count(frame.Record.Text)) << "shown whole but not sent: " << frame.Record.Text;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,
@@ -153,15 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,
 
 std::string DecodedText(const std::vector<float>& audio)
 {
-    qire::morse::CwDecoder decoder;
-    std::vector<qire::morse::DecodedSign> signs;
-    std::vector<std::complex<float>> samples(audio.begin(), audio.end());
-    decoder.Process(samples, signs);
-    decoder.Finish(signs);
-    std::string text;
-    for (const auto& s : signs)
-        text += s.Text;
-    return text;
+    return qire::test::DecodeSamples(std::span<const float>(audio)).Text;
 }
 
 // Exact keying from a keyer of another make is read whole.

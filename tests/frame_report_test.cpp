@@ -5,6 +5,7 @@
 #include "qire/output/report_file.h"
 
 #include "example_report.h"
+#include "qire/test/files.h"
 #include "file_size_limit.h"
 #include "temp_dir_fixture.h"
 
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace qire {
 namespace {
@@ -21,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::kExampleFrame;
 using test::kExampleReport;
+using test::ReadFile;
 
 ChannelTable Channels()
 {
@@ -34,14 +34,6 @@ FrameRecord Decode(const char* line)
     FrameRecord record;
     DecodeLine(line, LogSeparatorWord, record);
     return record;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(FrameReport, ExampleFrameByteForByte)

@@ -1,6 +1,6 @@
 // The benchmark's scoring of decoded text: each kind of frame read lands in
 // its own class, partial frames by whether their known fields are right.
-#include "qire/synth/frame_score.h"
+#include "qire/test/frame_score.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace qire::synth {
+namespace qire::test {
 namespace {
 
-const FrameBytes kA = {0x89, 0xCF, 0xAD, 0x91, 0x48, 0x2D, 0x2E, 0xA0, 0x50, 0xB4, 0xE2};
-const FrameBytes kB = {0x54, 0x43, 0xB1, 0x4F, 0x35, 0x56, 0x80, 0xFE, 0xED, 0x12, 0x9A};
+const synth::FrameBytes kA = {0x89, 0xCF, 0xAD, 0x91, 0x48, 0x2D, 0x2E, 0xA0, 0x50, 0xB4, 0xE2};
+const synth::FrameBytes kB = {0x54, 0x43, 0xB1, 0x4F, 0x35, 0x56, 0x80, 0xFE, 0xED, 0x12, 0x9A};
 
 struct ScoreCase {
     const char* name;
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(Texts, FrameScoreTest, testing::ValuesIn(kScoreCases),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace qire::synth
+}  // namespace qire::test

@@ -19,6 +19,7 @@ qire_layer_fence(decoder_without_output qire_decoder qire/output/frame_report.h)
 qire_layer_fence(decoder_without_qt qire_decoder QObject)
 qire_layer_fence(input_without_output qire_input qire/output/report_file.h)
 qire_layer_fence(input_without_widgets qire_input QWidget)
+qire_layer_fence(loading_without_qt qire_loading QObject)
 qire_layer_fence(output_without_input qire_output qire/input/log_file.h)
 qire_layer_fence(output_without_window qire_output qire/window/main_window.h)
 qire_layer_fence(cli_without_window qire_cli qire/window/main_window.h)
@@ -42,10 +43,11 @@ if(QIRE_GUI)
   qire_layer_fence(reception_without_listen qire_reception qire/listen/decoding_worker.h)
 endif()
 
-# The synthesiser (test and benchmark audio) is in no program that users run.
+# The synthesiser (test and benchmark audio) and the tests' support (frame
+# scoring among it) are in no program that users run.
 set(qire_programs $<TARGET_FILE:qire-decode>)
 if(QIRE_GUI)
   list(APPEND qire_programs $<TARGET_FILE:qire>)
 endif()
 add_test(NAME fence.programs_without_synth
-  COMMAND sh -c "! nm -C \"$@\" | grep -q 'qire::synth::'" sh ${qire_programs})
+  COMMAND sh -c "! nm -C \"$@\" | grep -q 'qire::synth::\\|qire::test::'" sh ${qire_programs})

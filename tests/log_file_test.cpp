@@ -4,6 +4,8 @@
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 
+#include "qire/test/files.h"
+#include "qire/test/text_bytes.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace qire {
@@ -60,17 +61,11 @@ protected:
     std::string Write(const char* name, const std::string& content)
     {
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << content;
+        test::WriteFile(path, content);
         return path.string();
     }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& path) { return test::ReadFile(path); }
 
     // A good load to fall back on.
     void LoadGood()
@@ -157,26 +152,6 @@ TEST_F(LogFileTest, FailuresKeepTheLastGoodLoad)
     EXPECT_FALSE(fs::exists(dir_ / "missing.info")) << "no report for a log that cannot be opened";
 }
 
-// UTF-16 as a Windows editor saves it: each character's low byte first.
-std::string Utf16Le(std::string_view ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (const char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
-
-std::string Utf16Be(std::string_view ascii)
-{
-    std::string bytes = "\xFE\xFF";
-    for (const char c : ascii) {
-        bytes += '\0';
-        bytes += c;
-    }
-    return bytes;
-}
 
 // A byte-order mark neither loses the first frame nor shifts the numbers;
 // UTF-16 with a mark is read as text; NUL-heavy bytes without a mark are
@@ -191,9 +166,10 @@ TEST_F(LogFileTest, EncodingsOfTheLog)
     };
     const Case cases[] = {
         {"Utf8Mark", "\xEF\xBB\xBF" + text, true},
-        {"Utf16LittleEndian", Utf16Le(text), true},
-        {"Utf16BigEndian", Utf16Be(text), true},
-        {"Utf16WithoutMark", Utf16Le(text).substr(2), false},
+        // UTF-16 as a Windows editor saves it: each character's low byte first.
+        {"Utf16LittleEndian", test::Utf16(text, true), true},
+        {"Utf16BigEndian", test::Utf16(text, false), true},
+        {"Utf16WithoutMark", test::Utf16(text, true, false), false},
         {"NulBytes", std::string(4096, '\0'), false},
     };
     for (const Case& c : cases) {
@@ -289,7 +265,7 @@ struct ReportNameCase {
 void Nothing(const fs::path&, const fs::path&) {}
 void WriteText(const fs::path& report, const std::string& text)
 {
-    std::ofstream(report, std::ios::binary) << text;
+    test::WriteFile(report, text);
 }
 
 class ReportNameTest : public LogFileTest, public testing::WithParamInterface<ReportNameCase> {};

@@ -5,7 +5,8 @@
 #include "qire/morse/morse_alphabet.h"
 #include "qire/synth/beacon_pass.h"
 #include "qire/synth/beacon_synth.h"
-#include "qire/synth/frame_score.h"
+#include "qire/test/audio_decoding.h"
+#include "qire/test/frame_score.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using qire::morse::CwDecoder;
 using qire::morse::DecodedSign;
 using qire::morse::DecoderSettings;
 using qire::synth::ToneSettings;
+using qire::test::TextOf;
 
 // Feeds a synthesiser into the decoder at 8 kHz, `block` samples at a time.
 void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::vector<DecodedSign>& signs,
@@ -36,14 +38,6 @@ void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::v
             samples[i] = channels == 2 ? std::complex<float>(raw[2 * i], raw[2 * i + 1]) : std::complex<float>(raw[i], 0);
         decoder.Process(std::span(samples.data(), n), signs);
     }
-}
-
-std::string TextOf(const std::vector<DecodedSign>& signs)
-{
-    std::string text;
-    for (const auto& s : signs)
-        text += s.Text;
-    return text;
 }
 
 struct PassCase {
@@ -85,7 +79,7 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
 
-    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, c.frames) << TextOf(signs);
     EXPECT_EQ(score.Wrong, 0);
 
@@ -138,7 +132,7 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     std::vector<DecodedSign> signs;
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    EXPECT_EQ(qire::synth::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
+    EXPECT_EQ(qire::test::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
     ASSERT_FALSE(signs.empty());
     EXPECT_EQ(signs.front().PitchHz, 1000.0);
 }
@@ -274,8 +268,8 @@ TEST(DecoderRecovery, NewStationAfterGapIsFound)
     Feed(two, b.SampleRate, decoder, signs);
     decoder.Finish(signs);
     const std::string text = TextOf(signs);
-    EXPECT_EQ(qire::synth::ScoreText(text, first.Frames).Whole, 1) << text;
-    EXPECT_EQ(qire::synth::ScoreText(text, second.Frames).Whole, 1) << text;
+    EXPECT_EQ(qire::test::ScoreText(text, first.Frames).Whole, 1) << text;
+    EXPECT_EQ(qire::test::ScoreText(text, second.Frames).Whole, 1) << text;
 }
 
 // Never from noise: a minute of noise gives no sign at all.
@@ -310,7 +304,7 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         std::vector<DecodedSign> signs;
         Feed(beacon, tone.SampleRate, decoder, signs);
         decoder.Finish(signs);
-        const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+        const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
         garbled += score.Garbled + score.Partial + score.PartialWrong;  // frames not shown whole
         // The fields shown of each frame are sure together: the product of
@@ -357,7 +351,7 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     decoder.Process(samples, signs);
     Feed(noise, quiet.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    const auto score = qire::synth::ScoreText(TextOf(signs), pass.Frames);
+    const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, 0);
     EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
     EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
@@ -386,7 +380,7 @@ TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
     std::vector<DecodedSign> signs;
     Feed(beacon, tone.SampleRate, decoder, signs);
     decoder.Finish(signs);
-    const auto score = qire::synth::ScoreText(TextOf(signs), frames);
+    const auto score = qire::test::ScoreText(TextOf(signs), frames);
     EXPECT_EQ(score.Whole, 3) << TextOf(signs);
 }
 
@@ -450,7 +444,7 @@ TEST_P(TurnedDash, IsNotReadAsTwoDots)
     decoder.Process(samples, signs);
     decoder.Finish(signs);
     const std::string decoded = TextOf(signs);
-    const auto score = qire::synth::ScoreText(decoded, {c.bytes});
+    const auto score = qire::test::ScoreText(decoded, {c.bytes});
     EXPECT_EQ(score.Wrong, 0) << decoded;
     EXPECT_GE(score.Whole, 1) << decoded;
     // The turned digit of the first frame: right or "?", never the dots.

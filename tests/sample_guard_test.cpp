@@ -3,6 +3,9 @@
 // where it was, and clipping and silence are measured on the way.
 #include "qire/audio/recording_reader.h"
 #include "qire/audio/sample_guard.h"
+#include "qire/test/audio_decoding.h"
+#include "qire/test/files.h"
+#include "qire/test/wav_bytes.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,6 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -124,18 +126,8 @@ class GuardedRecording : public qire::test::TempDirTest {
 protected:
     std::string FloatWav(const std::string& name, int rate, const std::vector<float>& samples)
     {
-        const auto le = [](std::uint32_t v, int bytes) {
-            std::string s;
-            for (int i = 0; i < bytes; ++i)
-                s += char((v >> (8 * i)) & 0xff);
-            return s;
-        };
-        const auto bytes = std::uint32_t(samples.size() * 4);
-        std::string wav = "RIFF" + le(36 + bytes, 4) + "WAVEfmt " + le(16, 4) + le(3, 2) + le(1, 2) + le(rate, 4) +
-                          le(rate * 4, 4) + le(4, 2) + le(32, 2) + "data" + le(bytes, 4);
-        wav.append(reinterpret_cast<const char*>(samples.data()), bytes);
         const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << wav;
+        qire::test::WriteFile(path, qire::test::FloatWav(std::uint32_t(rate), samples));
         return path;
     }
 
@@ -143,9 +135,7 @@ protected:
     {
         qire::audio::RecordingReader reader;
         EXPECT_EQ(reader.Open(path), qire::audio::ReadError::None);
-        std::vector<std::complex<float>> all, block(777);
-        while (const std::size_t n = reader.Read(block))
-            all.insert(all.end(), block.begin(), block.begin() + std::ptrdiff_t(n));
+        const std::vector<std::complex<float>> all = qire::test::ReadAll(reader, 777);
         EXPECT_EQ(reader.Error(), qire::audio::ReadError::None);
         report = reader.Report();
         return all;

@@ -1,7 +1,7 @@
 // The sample recording in samples/ decodes to the frames it was made from.
 #include "qire/audio/recording_reader.h"
-#include "qire/morse/cw_decoder.h"
-#include "qire/synth/frame_score.h"
+#include "qire/test/audio_decoding.h"
+#include "qire/test/frame_score.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +34,10 @@ TEST(SampleRecording, DecodesEveryFrameWhole)
 
     qire::audio::RecordingReader reader;
     ASSERT_EQ(reader.Open(base + ".ogg"), qire::audio::ReadError::None);
-    qire::morse::CwDecoder decoder;
-    std::vector<qire::morse::DecodedSign> signs;
-    std::vector<std::complex<float>> block(3000);
-    while (const std::size_t n = reader.Read(block))
-        decoder.Process(std::span(block.data(), n), signs);
-    decoder.Finish(signs);
+    const std::vector<std::complex<float>> samples = qire::test::ReadAll(reader, 3000);
     EXPECT_EQ(reader.Error(), qire::audio::ReadError::None);
-    std::string text;
-    for (const auto& s : signs)
-        text += s.Text;
-    const auto score = qire::synth::ScoreText(text, sent);
+    const std::string text = qire::test::DecodeSamples(std::span<const std::complex<float>>(samples), 3000).Text;
+    const auto score = qire::test::ScoreText(text, sent);
     EXPECT_EQ(score.Whole, 3) << text;
     EXPECT_EQ(score.Wrong, 0);
 }

@@ -1,6 +1,7 @@
 // File bytes to text: byte-order marks, UTF-16 in chunks cut anywhere, and
 // the rule for bytes that look like no text.
 #include "qire/decoder/text_transcoder.h"
+#include "qire/test/text_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace qire {
 namespace {
 
 using Encoding = TextTranscoder::Encoding;
+using test::Utf16;
 
 struct Transcoded {
     std::string Text;
@@ -28,19 +30,6 @@ Transcoded Transcode(std::string_view bytes, std::size_t chunkSize)
     transcoder.Finish(add);
     result.Found = transcoder.Found();
     return result;
-}
-
-std::string Utf16(std::u16string_view text, bool little, bool mark = true)
-{
-    std::string bytes;
-    if (mark)
-        bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-    for (const char16_t unit : text) {
-        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
-        bytes += little ? low : high;
-        bytes += little ? high : low;
-    }
-    return bytes;
 }
 
 const std::string kLog = "DE QX0TLM QIRE 89 CF AD 91 48 2D 2E A0 50 B4 E2\r\nQIRE 01\r\n";

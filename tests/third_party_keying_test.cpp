@@ -5,7 +5,8 @@
 #include "qire/audio/recording_reader.h"
 #include "qire/decoder/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
-#include "qire/morse/sign_frames.h"
+#include "qire/test/audio_decoding.h"
+#include "qire/test/files.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,16 +29,14 @@ protected:
     std::vector<std::complex<float>> Keyed(const std::string& text, const std::string& options, double snrDb)
     {
         {
-            std::ofstream(dir_ / "in.txt") << text << "\n";
+            qire::test::WriteFile(dir_ / "in.txt", text + "\n");
         }
         const std::string command = std::string(QIRE_EBOOK2CW) + " -O -s 8000 -f 700 " + options + " -o '" +
                                     (dir_ / "out").string() + "' '" + (dir_ / "in.txt").string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         qire::audio::RecordingReader reader(8000);
         EXPECT_EQ(reader.Open((dir_ / "out0000.ogg").string()), qire::audio::ReadError::None);
-        std::vector<std::complex<float>> samples(1 << 14), all;
-        while (const std::size_t n = reader.Read(samples))
-            all.insert(all.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<std::complex<float>> all = qire::test::ReadAll(reader, 1 << 14);
         // The tone's power: half its peak squared (ebook2cw keys one level).
         double peak = 0.0;
         for (const auto& s : all)
@@ -52,26 +50,11 @@ protected:
         return all;
     }
 
-    struct Decoded {
-        std::string Text;
-        std::vector<qire::Frame> Frames;
-    };
+    using Decoded = qire::test::Decoded;
 
     static Decoded Decode(const std::vector<std::complex<float>>& samples)
     {
-        qire::morse::CwDecoder decoder;
-        std::vector<qire::morse::DecodedSign> signs;
-        decoder.Process(samples, signs);
-        decoder.Finish(signs);
-        Decoded out;
-        qire::morse::SignFrames frames(
-            [&](const qire::Frame& frame, const qire::HeardAt&) { out.Frames.push_back(frame); });
-        for (const auto& s : signs) {
-            out.Text += s.Text;
-            frames.Feed(s);
-        }
-        frames.Finish();
-        return out;
+        return qire::test::DecodeSamples(std::span<const std::complex<float>>(samples));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "qire/test/files.h"
 #include "qire/window/listening.h"
 #include "qire/window/log_opening.h"
 
@@ -16,20 +17,20 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 namespace qire::test {
 
 void WriteFile(const QString& path, const QByteArray& content)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
+    WriteFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
+              std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
 }
 
 QByteArray ReadFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QByteArray::fromStdString(ReadFile(std::filesystem::path(QFile::encodeName(path).toStdString())));
 }
 
 // Closes the next message box as soon as it is up, noting what it said.

@@ -10,6 +10,7 @@
 #include "qire/morse/morse_alphabet.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/test/wav_bytes.h"
 #include "qire/window/frames_model.h"
 #include "qire/window/frames_table.h"
 #include "qire/window/listening.h"
@@ -334,22 +335,7 @@ TEST_F(ListenTest, FallingBehindIsSaid)
 // keeps every value as it is (NaN, infinity, beyond full scale).
 QByteArray FloatWav(const std::vector<float>& audio)
 {
-    QByteArray wav;
-    const auto le = [&wav](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    const auto bytes = std::uint32_t(audio.size() * sizeof(float));
-    wav.append("RIFF");
-    le(36 + bytes, 4);
-    wav.append("WAVEfmt ");
-    for (const auto& [v, n] : {std::pair{16u, 4}, {3u, 2}, {1u, 2}, {std::uint32_t(Rate), 4}, {Rate * 4u, 4}, {4u, 2},
-                               {32u, 2}})
-        le(v, n);
-    wav.append("data");
-    le(bytes, 4);
-    wav.append(reinterpret_cast<const char*>(audio.data()), qsizetype(bytes));
-    return wav;
+    return QByteArray::fromStdString(test::FloatWav(Rate, audio));
 }
 
 QString NotNumbersAt(std::size_t first, std::size_t second)

@@ -111,6 +111,36 @@ TEST_F(LoadingTest, CancelKeepsTheLastGoodLoad)
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
+// A read cancelled over pasted text leaves the paste's frames on display,
+// and the next edit in the middle of the box decodes from its line on: the
+// frames before and after it stay whole.
+TEST_F(LoadingTest, CancelledLogLeavesThePasteToEditOn)
+{
+    Paste(PassText(4));
+    ASSERT_EQ(state.FrameCount, 4);
+    const QString big = Log("big.txt", 50, 400 * 1024);
+    window->Logs().Open(big);
+    ASSERT_TRUE(WaitForBar());
+    QTest::mouseClick(&Get<QPushButton>(QString(control::WorkCancel)), Qt::LeftButton);
+    WaitForLoad();
+    EXPECT_TRUE(StatusLine().startsWith("Loading cancelled: " + big)) << StatusLine().toStdString();
+    EXPECT_TRUE(window->Owner().PastedOnDisplay());
+    EXPECT_EQ(window->Owner().Load().FrameCount(), 4);
+
+    // Frame 2 loses its first field.
+    const std::string_view content = PasteBox().Content();
+    const std::size_t second = content.find("QIRE", content.find('\n')) + 5;
+    ASSERT_LT(second, content.size());
+    PasteBox().ReplaceRange(second, second + 3, {});
+    ASSERT_EQ(state.FrameCount, 4) << PasteBox().toPlainText().toStdString();
+    EXPECT_EQ(window->Owner().Load().FrameCount(), 4);
+    EXPECT_TRUE(state.FrameStore(1).Decoded());
+    EXPECT_EQ(state.FrameStore(2).State, FrameState::Incomplete);
+    EXPECT_TRUE(state.FrameStore(3).Decoded());
+    EXPECT_TRUE(state.FrameStore(4).Decoded());
+    EXPECT_EQ(window->Owner().Load().Frames()[3].Record.Text, FrameLine(4).toStdString());
+}
+
 // Escape cancels a held read from wherever the keyboard is, the frames
 // table (a window of its own or docked) included; once nothing runs,
 // Escape is the focused control's own again.

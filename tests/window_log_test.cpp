@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "qire/output/frame_report.h"
+#include "qire/test/files.h"
 #include "qire/window/log_opening.h"
 
 #include <QAction>
@@ -24,8 +25,7 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace qire::test {
 namespace {
@@ -387,12 +387,11 @@ protected:
         LogWindowTest::SetUp();
         QDir().mkpath(WorkDir() + "/logs");
         dir_ = QFile::encodeName(WorkDir() + "/logs/");
-        std::ofstream(dir_.toStdString() + "caf\xe9.log", std::ios::binary) << (kFrame1 + "\r\n").toStdString();
+        WriteFile(std::filesystem::path(dir_.toStdString() + "caf\xe9.log"), (kFrame1 + "\r\n").toStdString());
     }
     QByteArray Report() const
     {
-        std::ifstream in(dir_.toStdString() + "caf\xe9.info", std::ios::binary);
-        return QByteArray::fromStdString({std::istreambuf_iterator<char>(in), {}});
+        return QByteArray::fromStdString(ReadFile(std::filesystem::path(dir_.toStdString() + "caf\xe9.info")));
     }
     QByteArray dir_;
 };

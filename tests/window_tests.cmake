@@ -28,7 +28,8 @@ add_executable(window_tests
   window_one_load_test.cpp
   window_start_time_test.cpp
 )
-target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Svg Qt6::Test GTest::gtest)
+target_link_libraries(window_tests PRIVATE qire_window qire_loading qire_output qire_synth qire_test_files Qt6::Svg Qt6::Test
+  GTest::gtest)
 # Where the rendering of the window is left for people to look at.
 target_compile_definitions(window_tests PRIVATE
   QIRE_PICTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
@@ -82,7 +83,8 @@ unset(QIRE_SMOKE_ENVIRONMENT)
 # private daemon, and this program listens to it while paplay plays a
 # recording of one frame that the test writes.
 add_executable(window_pulse_tests window_test_main.cpp window_fixture.cpp window_pulse_test.cpp)
-target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output qire_synth Qt6::Test GTest::gtest)
+target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output qire_synth qire_test_files Qt6::Test
+  GTest::gtest)
 add_test(NAME window.listen_through_pulseaudio
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pulse_listen_test $<TARGET_FILE:window_pulse_tests>)
 set_tests_properties(window.listen_through_pulseaudio PROPERTIES

@@ -1,6 +1,7 @@
 #include "qire/window/paste_text.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace qire {
 namespace {
@@ -76,6 +77,30 @@ std::size_t NextCharacter(std::string_view text, std::size_t position)
         return text.size();
     ++position;
     while (position < text.size() && IsContinuation(text[position]))
+        ++position;
+    return position;
+}
+
+bool IsWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
+}
+
+std::size_t WordStart(std::string_view text, std::size_t position)
+{
+    while (position > 0 && !IsWordByte(text[position - 1]))
+        --position;
+    while (position > 0 && IsWordByte(text[position - 1]))
+        --position;
+    return position;
+}
+
+std::size_t WordEnd(std::string_view text, std::size_t position)
+{
+    while (position < text.size() && !IsWordByte(text[position]))
+        ++position;
+    while (position < text.size() && IsWordByte(text[position]))
         ++position;
     return position;
 }

@@ -67,8 +67,10 @@ FileResult TelemetryOwner::EndLog(const QByteArray& nativePath, const LogLoadRes
         SetStatus(FileMessage(loaded.Log));
         return loaded.Log;
     }
-    load_ = std::move(load);
-    ShowLoadInStore(load_, state_);
+    log_ = std::move(load);
+    ShowLoadInStore(log_, state_);
+    // The paste box empties for the log (LogShown): its frames go too.
+    pasted_.Clear();
     pastedOnDisplay_ = false;
     audio_ = false;
     heardShown_ = false;
@@ -86,14 +88,16 @@ FileResult TelemetryOwner::EndLog(const QByteArray& nativePath, const LogLoadRes
     return loaded.Log;
 }
 
-void TelemetryOwner::ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom)
+void TelemetryOwner::ShowPastedLines(std::size_t firstChanged, std::size_t lineCount, const LineLoad::LineAt& line)
 {
     const std::int64_t keptBefore = pastedOnDisplay_ ? state_.KeptFrameCount() : -1;
+    // The store shows another load: the box's text is shown whole.
     if (!pastedOnDisplay_)
-        changedFrom = 1;
+        firstChanged = 0;
+    const std::int64_t changedFrom = pasted_.Update(firstChanged, lineCount, line);
     pastedOnDisplay_ = true;
-    load_.FollowFrom(load, changedFrom);
-    ShowLoadInStore(load_, state_, changedFrom);
+    log_ = qire::Load({}, FrameStore::Capacity);
+    ShowLoadInStore(pasted_.Load(), state_, changedFrom);
     state_.ReportPath = "temp.info";
     FollowHeardFrames();
     FinishLoad({}, keptBefore);
@@ -105,10 +109,10 @@ void TelemetryOwner::FollowHeardFrames()
         return;
     heardShown_ = false;
     const std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(origins_.size()),
-                                                       static_cast<std::int64_t>(load_.Frames().size()));
+                                                       static_cast<std::int64_t>(Load().Frames().size()));
     for (std::int64_t n = 1; n <= frames && !heardShown_; ++n) {
         const std::optional<FrameOrigin>& origin = origins_[static_cast<std::size_t>(n - 1)];
-        heardShown_ = origin && origin->Text == load_.Frames()[static_cast<std::size_t>(n - 1)].Record.Text;
+        heardShown_ = origin && origin->Text == Load().Frames()[static_cast<std::size_t>(n - 1)].Record.Text;
     }
     // A recording's frames are named after it, as qire-decode names them;
     // text that holds none of them (typed, pasted over) is "temp.txt".
@@ -132,7 +136,7 @@ void TelemetryOwner::AddHeardFrames(const std::vector<listen::HeardFrame>& frame
     bool added = false;
     for (const listen::HeardFrame& frame : frames) {
         // Only frames the load can keep are shown.
-        if (frame.Number < 1 || frame.Number > load_.KeepLimit())
+        if (frame.Number < 1 || frame.Number > Load().KeepLimit())
             continue;
         const auto slot = static_cast<std::size_t>(frame.Number - 1);
         if (origins_.size() <= slot)
@@ -149,19 +153,19 @@ void TelemetryOwner::AddHeardFrames(const std::vector<listen::HeardFrame>& frame
 const FrameOrigin* TelemetryOwner::Origin(std::int64_t n) const
 {
     if (!AudioOnDisplay() || n < 1 || n > static_cast<std::int64_t>(origins_.size()) ||
-        n > static_cast<std::int64_t>(load_.Frames().size()))
+        n > static_cast<std::int64_t>(Load().Frames().size()))
         return nullptr;
     const std::optional<FrameOrigin>& origin = origins_[static_cast<std::size_t>(n - 1)];
-    if (!origin || origin->Text != load_.Frames()[static_cast<std::size_t>(n - 1)].Record.Text)
+    if (!origin || origin->Text != Load().Frames()[static_cast<std::size_t>(n - 1)].Record.Text)
         return nullptr;
     return &*origin;
 }
 
 std::optional<UtcMs> TelemetryOwner::LineUtc(std::int64_t n) const
 {
-    if (n < 1 || n > static_cast<std::int64_t>(load_.Frames().size()))
+    if (n < 1 || n > static_cast<std::int64_t>(Load().Frames().size()))
         return std::nullopt;
-    return load_.Frames()[static_cast<std::size_t>(n - 1)].Utc;
+    return Load().Frames()[static_cast<std::size_t>(n - 1)].Utc;
 }
 
 bool TelemetryOwner::TimesOnDisplay() const
@@ -170,7 +174,7 @@ bool TelemetryOwner::TimesOnDisplay() const
         return false;
     if (AudioOnDisplay())
         return true;
-    const std::span<const Frame> frames = load_.Frames();
+    const std::span<const Frame> frames = Load().Frames();
     return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.Utc.has_value(); });
 }
 

@@ -3,7 +3,7 @@
 // and its timing, and gives the signal and noise levels of the frame.
 #pragma once
 
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <optional>
 #include <vector>
@@ -30,7 +30,7 @@ struct MarkerFit {
 };
 
 // Scores the template at one start and dot length.
-MarkerFit ScoreMarker(const EnvelopeHistory& history, const MarkerTemplate& marker, double start, double slot);
+MarkerFit ScoreMarker(const BasebandRing& history, const MarkerTemplate& marker, double start, double slot);
 
 struct MarkerSearch {
     double MinSlot = 15.0;      // baseband samples (40 WPM at 500 Hz)
@@ -49,7 +49,7 @@ struct MarkerSearch {
 // `to` are looked at as well, and at each dot length only starts whose
 // marker (and two dots after it) the history already holds.
 inline constexpr double MarkerOverrun = 1.25;
-std::optional<MarkerFit> FindMarker(const EnvelopeHistory& history, const MarkerTemplate& marker,
+std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTemplate& marker,
                                     const MarkerSearch& search, double from, double to);
 
 }  // namespace qire::morse

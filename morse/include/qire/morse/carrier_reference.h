@@ -3,7 +3,7 @@
 // the key-down slots around it rather than by its energy alone.
 #pragma once
 
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <complex>
 #include <span>
@@ -30,7 +30,7 @@ struct CarrierReference {
 // down (zero elsewhere), in units of the noise's RMS; slot k of the frame
 // starts at `fieldStart + k * slot` in the history (whose pitch track is the
 // mixer's).
-CarrierReference EstimateCarrier(const EnvelopeHistory& history, double fieldStart, double slot,
+CarrierReference EstimateCarrier(const BasebandRing& history, double fieldStart, double slot,
                                  std::span<const std::complex<double>> keyDown);
 
 }  // namespace qire::morse

@@ -27,7 +27,7 @@
 #include "qire/morse/beacon_marker.h"
 #include "qire/morse/click_blanker.h"
 #include "qire/morse/decoded_sign.h"
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 #include "qire/morse/frame_trellis.h"
 #include "qire/morse/tone_front_end.h"
 
@@ -103,7 +103,7 @@ private:
     ClickBlanker blanker_;
     std::vector<std::complex<float>> blanked_;
     ToneFrontEnd frontEnd_;
-    EnvelopeHistory history_;
+    BasebandRing history_;
     MarkerTemplate marker_;
     std::vector<std::complex<float>> baseband_;
     std::vector<float> pitch_;

@@ -10,7 +10,7 @@
 // alone.
 #pragma once
 
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <vector>
 
@@ -45,7 +45,7 @@ struct FieldsDecode {
 // nothing there), and the result is Complete only when the best reading's
 // last sign ends at least `quietAfter` slots before the end of the given
 // ones (on the marker's clock).
-FieldsDecode DecodeFields(const EnvelopeHistory& history, double fieldStart, double slot, double noise,
+FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter = 0);
 
 }  // namespace qire::morse

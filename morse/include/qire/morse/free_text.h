@@ -6,7 +6,7 @@
 // nothing is written for it.
 #pragma once
 
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <vector>
 
@@ -32,7 +32,7 @@ struct TextSign {
 // signs without scoring anything there (the audio is not in yet), so a sign
 // cut off at the end is read as the start of a longer one, not as a word
 // end.
-std::vector<TextSign> DecodeFreeText(const EnvelopeHistory& history, double start, double slot, double noise,
+std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
                                      double signal, int slots, int unseen = 0);
 
 }  // namespace qire::morse

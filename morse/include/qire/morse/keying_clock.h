@@ -6,7 +6,7 @@
 // elements give nothing, so the free-text search is never run on them.
 #pragma once
 
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <optional>
 
@@ -20,7 +20,7 @@ struct KeyingClock {
 };
 
 // Looks at [from, to); dot lengths between minSlot and maxSlot.
-std::optional<KeyingClock> MeasureKeying(const EnvelopeHistory& history, double from, double to, double minSlot,
+std::optional<KeyingClock> MeasureKeying(const BasebandRing& history, double from, double to, double minSlot,
                                          double maxSlot);
 
 }  // namespace qire::morse

@@ -1,7 +1,8 @@
 // The paste box at the top of the window. Every change of its content (a
-// paste, a typed character, a deletion, text from a live decoder) is decoded
-// into the load on display, but only from the first line it touches: text
-// appended at the end decodes only the last line and the new text, an edit
+// paste, a typed character, a deletion, text from a live decoder) is told
+// to the owner as the first line it touches, and the owner decodes the box
+// from there (TelemetryOwner::ShowPastedLines, a LineLoad): text appended
+// at the end decodes only the last line and the new text, an edit
 // elsewhere re-decodes from its line to the end. The separators "HI HI" and
 // "HIHI" become line breaks in the box itself, so that the user sees one
 // frame to a line and can mend it there. That replacement is part of the
@@ -14,8 +15,6 @@
 // Positions in its interface are byte offsets into that content.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/load.h"
 #include "qire/window/paste_history.h"
 #include "qire/window/paste_rows.h"
 #include "qire/window/paste_text.h"
@@ -135,7 +134,8 @@ private:
     void ApplyStep(const PasteStep& step, bool backwards);
     // Whether an enabled action of the window's menus has `key` as its shortcut.
     bool WindowActionTakes(const QKeyEvent* key) const;
-    // The lines from the first one changed are decoded again.
+    // Tells the owner which lines changed since it was last told: it
+    // decodes them again.
     void DecodeChanges();
 
     std::size_t SelectionStart() const { return std::min(anchor_, position_); }
@@ -161,8 +161,6 @@ private:
     void TellCursor();
 
     TelemetryOwner& owner_;
-    qire::Load load_{"temp.txt", FrameStore::Capacity};
-    std::vector<std::size_t> frameLines_;  // the line of every frame, in order
 
     PasteText text_;
     PasteRows rows_;
@@ -170,7 +168,7 @@ private:
     std::size_t anchor_ = 0;
     std::size_t position_ = 0;
     int goalX_ = -1;  // where Up and Down aim, while they are pressed in a row
-    std::size_t decodeFrom_ = 0;  // the first line changed since the last decoding
+    std::size_t decodeFrom_ = 0;  // the first line changed since the owner was last told
     bool changed_ = false;
     bool undoLost_ = false;  // the last change was too big for the history
 

@@ -40,4 +40,11 @@ private:
 std::size_t PreviousCharacter(std::string_view text, std::size_t position);
 std::size_t NextCharacter(std::string_view text, std::size_t position);
 
+// Words, as Ctrl+arrows and a double click take them: letters, digits,
+// underscores and every non-ASCII character.
+bool IsWordByte(char c);
+// The start of the word before `position`, or the end of the word after it.
+std::size_t WordStart(std::string_view text, std::size_t position);
+std::size_t WordEnd(std::string_view text, std::size_t position);
+
 }  // namespace qire

@@ -11,12 +11,14 @@
 #include "qire/decoder/utc_time.h"
 #include "qire/files/file_result.h"
 #include "qire/listen/decode_update.h"
+#include "qire/loading/line_load.h"
 #include "qire/loading/log_loading.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,7 +43,7 @@ public:
 
     const TelemetryState& State() const { return state_; }
     // The frames of the load on display (the first 100 are kept).
-    const qire::Load& Load() const { return load_; }
+    const qire::Load& Load() const { return pastedOnDisplay_ ? pasted_.Load() : log_; }
     // The navigator's frame number: 1 before the first load, 0 only after a
     // load without frames.
     std::int64_t CurrentFrame() const { return current_; }
@@ -75,9 +77,11 @@ public:
     void CancelLog(const QByteArray& nativePath);
 
     // The paste box's text as the load: report "temp.info", log "temp.txt".
-    // Frames before `changedFrom` are those the box gave last time; only
-    // the rest is taken over when the load on display is the box's.
-    void ShowPastedLoad(const qire::Load& load, std::int64_t changedFrom = 1);
+    // The box now has `lineCount` lines, read through `line`, and those
+    // from `firstChanged` on changed since it last said so: only they are
+    // decoded again while the box's load is on display (all of them when
+    // another load was).
+    void ShowPastedLines(std::size_t firstChanged, std::size_t lineCount, const LineLoad::LineAt& line);
 
     // Audio begins to fill the paste box: a recording (`nativePath`, its
     // name as opened: the log name of the load, as qire-decode names the
@@ -158,7 +162,10 @@ private:
     void FollowHeardFrames();
 
     TelemetryState& state_;
-    qire::Load load_{{}, FrameStore::Capacity};
+    // The load on display is one of these, the other is empty: a log's
+    // frames, or the paste box's, decoded as its lines change.
+    qire::Load log_{{}, FrameStore::Capacity};
+    LineLoad pasted_{"temp.txt", FrameStore::Capacity};
     std::int64_t current_ = 1;
     bool loaded_ = false;
     bool pastedOnDisplay_ = false;  // the load on display is the paste box's

@@ -1,5 +1,5 @@
 // Ring of running sums of the baseband.
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t FirstRoom = 4096;  // 8 s of baseband at 500 Hz
 }
 
-EnvelopeHistory::EnvelopeHistory(std::size_t capacity)
+BasebandRing::BasebandRing(std::size_t capacity)
     : capacity_(capacity), mask_(std::min(capacity, FirstRoom) - 1), sums_(mask_ + 1), samples_(mask_ + 1),
       pitch_(mask_ + 1)
 {
@@ -18,7 +18,7 @@ EnvelopeHistory::EnvelopeHistory(std::size_t capacity)
 
 // Until the ring is at its capacity nothing has wrapped: sample n is at n,
 // and the larger ring keeps it there.
-void EnvelopeHistory::Grow()
+void BasebandRing::Grow()
 {
     const std::size_t room = std::min(capacity_, 2 * (mask_ + 1));
     sums_.resize(room);
@@ -27,7 +27,7 @@ void EnvelopeHistory::Grow()
     mask_ = room - 1;
 }
 
-void EnvelopeHistory::Append(std::span<const std::complex<float>> baseband, std::span<const float> pitch)
+void BasebandRing::Append(std::span<const std::complex<float>> baseband, std::span<const float> pitch)
 {
     for (std::size_t i = 0; i < baseband.size(); ++i) {
         if (static_cast<std::size_t>(end_) > mask_ && mask_ + 1 < capacity_)
@@ -42,7 +42,7 @@ void EnvelopeHistory::Append(std::span<const std::complex<float>> baseband, std:
     reached_ = std::max(reached_, end_);
 }
 
-void EnvelopeHistory::Truncate(std::int64_t end)
+void BasebandRing::Truncate(std::int64_t end)
 {
     end = std::clamp(end, Oldest(), end_);
     if (end == end_)
@@ -51,14 +51,14 @@ void EnvelopeHistory::Truncate(std::int64_t end)
     running_ = sums_[static_cast<std::size_t>(end) & mask_];
 }
 
-std::int64_t EnvelopeHistory::Oldest() const
+std::int64_t BasebandRing::Oldest() const
 {
     if (mask_ + 1 < capacity_)
         return 0;  // not grown to its capacity: nothing was written over
     return std::max<std::int64_t>(0, reached_ - static_cast<std::int64_t>(mask_));
 }
 
-std::complex<double> EnvelopeHistory::SumTo(double at) const
+std::complex<double> BasebandRing::SumTo(double at) const
 {
     at = std::clamp(at, static_cast<double>(Oldest()), static_cast<double>(end_));
     const auto n = static_cast<std::int64_t>(at);
@@ -69,17 +69,17 @@ std::complex<double> EnvelopeHistory::SumTo(double at) const
     return sums_[i] + frac * std::complex<double>(samples_[i]);
 }
 
-double EnvelopeHistory::Energy(double to, double length) const
+double BasebandRing::Energy(double to, double length) const
 {
     return std::norm(Sum(to, length));
 }
 
-std::complex<double> EnvelopeHistory::Sum(double to, double length) const
+std::complex<double> BasebandRing::Sum(double to, double length) const
 {
     return SumTo(to) - SumTo(to - length);
 }
 
-double EnvelopeHistory::PitchAt(double at) const
+double BasebandRing::PitchAt(double at) const
 {
     if (end_ == 0)
         return 0.0;

@@ -1,13 +1,13 @@
 // Frame matching for the audio benchmark and tests.
-#include "qire/synth/frame_score.h"
+#include "qire/test/frame_score.h"
 
 #include "qire/decoder/frame_builder.h"
 
 #include <algorithm>
 
-namespace qire::synth {
+namespace qire::test {
 
-FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent)
+FrameScore ScoreText(std::string_view text, const std::vector<synth::FrameBytes>& sent)
 {
     FrameScore score;
     score.Sent = static_cast<int>(sent.size());
@@ -19,7 +19,7 @@ FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent)
             return;
         }
         // Whether `bytes` agrees with a frame sent on every field read.
-        const auto agrees = [&record](const FrameBytes& bytes) {
+        const auto agrees = [&record](const synth::FrameBytes& bytes) {
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 if (record.Known(i + 1) && record.Field[i + 1] != bytes[i])
                     return false;
@@ -41,4 +41,4 @@ FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent)
     return score;
 }
 
-}  // namespace qire::synth
+}  // namespace qire::test

@@ -1,6 +1,7 @@
 // Scores decoded beacon text against the frames that were sent: frames
 // decoded whole, frames decoded "ok" with a wrong byte, and partial frames
-// (some fields unknown) whose known fields are all right or not.
+// (some fields unknown) whose known fields are all right or not. For the
+// audio decoder's tests and benchmarks; no program that users run has it.
 #pragma once
 
 #include "qire/synth/beacon_pass.h"
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qire::synth {
+namespace qire::test {
 
 struct FrameScore {
     int Sent = 0;
@@ -22,6 +23,6 @@ struct FrameScore {
 // Splits the text into lines and "HI HI"/"HIHI" pieces as pasted text is,
 // decodes each piece and matches the whole and partial frames against
 // `sent` (each frame sent matched once).
-FrameScore ScoreText(std::string_view text, const std::vector<FrameBytes>& sent);
+FrameScore ScoreText(std::string_view text, const std::vector<synth::FrameBytes>& sent);
 
-}  // namespace qire::synth
+}  // namespace qire::test

@@ -1,7 +1,7 @@
 // The baseband ring: it starts small and grows with the audio up to its
 // capacity, and every window it still holds sums to what was appended,
 // before, while and after it grows and once it wraps.
-#include "qire/morse/envelope_history.h"
+#include "qire/morse/baseband_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 namespace {
 
-TEST(EnvelopeHistory, GrowsToItsCapacityAndKeepsEveryWindow)
+TEST(BasebandRing, GrowsToItsCapacityAndKeepsEveryWindow)
 {
     constexpr std::size_t Capacity = std::size_t{1} << 14;
-    qire::morse::EnvelopeHistory history(Capacity);
+    qire::morse::BasebandRing history(Capacity);
     EXPECT_LT(history.Room(), Capacity);
 
     std::mt19937 random(5);

@@ -11,10 +11,10 @@
 
 namespace qire::morse {
 
-class EnvelopeHistory {
+class BasebandRing {
 public:
     // Holds the last `capacity` baseband samples (a power of two).
-    explicit EnvelopeHistory(std::size_t capacity = std::size_t{1} << 17);
+    explicit BasebandRing(std::size_t capacity = std::size_t{1} << 17);
     // Samples the ring has room for now; it doubles up to the capacity.
     std::size_t Room() const { return mask_ + 1; }
 

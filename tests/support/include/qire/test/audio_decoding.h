@@ -1,0 +1,38 @@
+// Audio decoded as the tests of the audio decoder take it: a recording read
+// whole, and samples through the Morse decoder (its signs, their text and
+// the frames they make, as the receiver makes them).
+#pragma once
+
+#include "qire/audio/recording_reader.h"
+#include "qire/decoder/frame_builder.h"
+#include "qire/morse/cw_decoder.h"
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qire::test {
+
+// Everything the reader gives, read `block` samples at a time.
+std::vector<std::complex<float>> ReadAll(audio::RecordingReader& reader, std::size_t block = 1000);
+
+// The text of the signs, in order.
+std::string TextOf(const std::vector<morse::DecodedSign>& signs);
+
+struct Decoded {
+    std::vector<morse::DecodedSign> Signs;
+    std::string Text;
+    std::vector<Frame> Frames;
+};
+
+// `samples` at the working rate through a CwDecoder, `block` samples at a
+// time (0: all at once), finished; their signs to frames by SignFrames.
+Decoded DecodeSamples(std::span<const std::complex<float>> samples, std::size_t block = 0,
+                      const morse::DecoderSettings& settings = {});
+// The same for real samples.
+Decoded DecodeSamples(std::span<const float> samples, std::size_t block = 0,
+                      const morse::DecoderSettings& settings = {});
+
+}  // namespace qire::test

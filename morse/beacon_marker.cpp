@@ -128,8 +128,8 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
         // Starts a little past `to` too: the fine fit below may move a
         // start by a slot, and a marker that begins just after the range
         // must then be seen whole here, not fitted half a letter off from
-        // the last start before it.
-        // No start is looked at whose marker the history does not hold yet.
+        // the last start before it. No start is looked at whose marker the
+        // history does not hold yet.
         const double last = std::min(to + MarkerOverrun * slot,
                                      static_cast<double>(history.End()) -
                                          (static_cast<double>(marker.Slots.size()) + MarkerOverrun + 2.0) * slot);

@@ -191,8 +191,10 @@ MarkerSearch CwDecoder::SearchRange()
     if (heardSlot_) {
         // The heard clock is known to a few percent; the marker search fits it finely.
         constexpr double Around = 0.1;
-        search.MinSlot = std::max(std::min(search.MinSlot, *heardSlot_ * (1.0 - Around)), 1.2 / settings_.KeyingMaxWpm * Rate);
-        search.MaxSlot = std::min(std::max(search.MaxSlot, *heardSlot_ * (1.0 + Around)), 1.2 / settings_.KeyingMinWpm * Rate);
+        const double fastest = 1.2 / settings_.KeyingMaxWpm * Rate;
+        const double slowest = 1.2 / settings_.KeyingMinWpm * Rate;
+        search.MinSlot = std::max(std::min(search.MinSlot, *heardSlot_ * (1.0 - Around)), fastest);
+        search.MaxSlot = std::min(std::max(search.MaxSlot, *heardSlot_ * (1.0 + Around)), slowest);
     }
     if (searchedMax_ > 0.0 && (search.MinSlot < searchedMin_ || search.MaxSlot > searchedMax_))
         searchFrom_ = std::max({coveredTo_, lastFrameEnd_, static_cast<double>(history_.Oldest())});

@@ -105,6 +105,17 @@ BandPeak StrongestBand(const std::vector<double>& power, const std::vector<char>
     return peak;
 }
 
+// Where between bands a peak lies, in bands from the middle one: the top
+// of a parabola through the logarithms of three band powers.
+double PeakOffset(double left, double middle, double right)
+{
+    const double l = std::log(left + 1e-30);
+    const double c = std::log(middle + 1e-30);
+    const double r = std::log(right + 1e-30);
+    const double den = l - 2.0 * c + r;
+    return den < 0.0 ? std::clamp(0.5 * (l - r) / den, -0.5, 0.5) : 0.0;
+}
+
 // Mixes `count` samples (whole decimator blocks) down from `pitchHz` and
 // decimates them.
 void MixSamples(nco_crcf nco, firdecim_crcf decimator, const std::complex<float>* samples, std::size_t count,
@@ -341,12 +352,8 @@ double ToneFrontEnd::TrackPitch()
         }
         double offset = 0.0;
         if (best > 0 && best < bands - 1) {
-            const double l = std::log(m.sum[static_cast<std::size_t>(best - 1)] + 1e-30);
-            const double c = std::log(m.sum[static_cast<std::size_t>(best)] + 1e-30);
-            const double r = std::log(m.sum[static_cast<std::size_t>(best + 1)] + 1e-30);
-            const double den = l - 2.0 * c + r;
-            if (den < 0.0)
-                offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+            const auto b = static_cast<std::size_t>(best);
+            offset = PeakOffset(m.sum[b - 1], m.sum[b], m.sum[b + 1]);
         }
         return m.binFreq[static_cast<std::size_t>(best)] + offset * m.binHz;
     };
@@ -419,16 +426,10 @@ double ToneFrontEnd::DechirpedPeak(std::ptrdiff_t at) const
     for (std::size_t k = 1; k < aligned.size(); ++k)
         if (aligned[k] > aligned[best])
             best = k;
-    double offset = 0.0;
-    if (best > 0 && best + 1 < aligned.size()) {
-        const double l = std::log(aligned[best - 1] + 1e-30);
-        const double c = std::log(aligned[best] + 1e-30);
-        const double r = std::log(aligned[best + 1] + 1e-30);
-        const double den = l - 2.0 * c + r;
-        if (den < 0.0)
-            offset = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
-    }
-    const std::ptrdiff_t band = std::clamp<std::ptrdiff_t>(at + static_cast<std::ptrdiff_t>(best) - Reach, 0, bands - 1);
+    const double offset =
+        best > 0 && best + 1 < aligned.size() ? PeakOffset(aligned[best - 1], aligned[best], aligned[best + 1]) : 0.0;
+    const std::ptrdiff_t band =
+        std::clamp<std::ptrdiff_t>(at + static_cast<std::ptrdiff_t>(best) - Reach, 0, bands - 1);
     return m.binFreq[static_cast<std::size_t>(band)] + offset * m.binHz;
 }
 

@@ -9,6 +9,7 @@
 //   audio_bench score FILE FRAMES [--no-multimon]   (FRAMES: a line "... QIRE xx xx ..." per frame sent)
 #include "qire/audio/recording_reader.h"
 #include "qire/morse/cw_decoder.h"
+#include "qire/reception/receiver.h"
 #include "qire/synth/beacon_pass.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
@@ -94,6 +95,22 @@ Decoded DecodeFile(const std::string& path, const morse::DecoderSettings& settin
     for (const auto& s : result.signs)
         result.text += s.Text;
     return result;
+}
+
+// A recording through the receiver, as qire-decode reads it (other
+// stations' decoders included): its text.
+std::string ReceiveFile(const std::string& path)
+{
+    audio::RecordingReader reader(audio::WorkingRate);
+    if (reader.Open(path) != audio::ReadError::None)
+        return {};
+    std::string text;
+    reception::Receiver receiver({}, [](const Frame&, const HeardAt&) {}, [&](std::string_view t) { text += t; });
+    std::vector<std::complex<float>> block(4096);
+    while (const std::size_t n = reader.Read(block))
+        receiver.Process(std::span(block.data(), n));
+    receiver.Finish();
+    return text;
 }
 
 // multimon-ng reads raw 16-bit mono at 22050 Hz: our reader resamples.
@@ -217,7 +234,7 @@ int Score(const Args& args)
         sent.push_back(bytes);
     }
     const std::string& path = args.positional[0];
-    const test::FrameScore ours = test::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, sent);
+    const test::FrameScore ours = test::ScoreText(ReceiveFile(path), sent);
     std::printf("sent=%d ours=%d ours_wrong=%d ours_partial=%d ours_partial_wrong=%d", ours.Sent, ours.Whole,
                 ours.Wrong, ours.Partial, ours.PartialWrong);
     if (!args.Has("no-multimon")) {

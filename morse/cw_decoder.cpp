@@ -62,8 +62,13 @@ void HideFrameMarkers(std::vector<TextSign>& signs)
 CwDecoder::CwDecoder(const DecoderSettings& settings)
     : settings_(settings),
       frontEnd_(FrontEndSettings{settings.WorkingRate, settings.IQ, settings.MinPitchHz, settings.MaxPitchHz,
-                                 settings.PitchHz})
+                                 settings.PitchHz, settings.FollowHz})
 {
+}
+
+std::vector<double> CwDecoder::OtherTones(double apartHz) const
+{
+    return settings_.PitchHz ? std::vector<double>{} : frontEnd_.OtherTones(apartHz);
 }
 
 void CwDecoder::Process(std::span<const std::complex<float>> samples, std::vector<DecodedSign>& out)
@@ -436,6 +441,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std:
     const double snrDb = SnrDb(signal, slot);
     status_.Wpm = 1.2 * Rate / slot;
     status_.SnrDb = snrDb;
+    const std::size_t first = out.size();
 
     // The marker, sign by sign, on the fitted clock.
     double at = fit.Start;
@@ -478,6 +484,8 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std:
         lastEnd = d.End;
     }
     Emit(out, "\n", lastEnd, lastEnd, slot, snrDb, 1.0);
+    for (std::size_t i = first; i < out.size(); ++i)
+        out[i].InFrame = true;
 
     int sure = 0;
     for (const FieldDigit& d : fields.Digits)

@@ -42,6 +42,12 @@ constexpr double LowPassHz = 100.0;
 // never taken for the beacon, however strong; the same share averaged over
 // LongTermSeconds keeps a line that blinks off once in a while out too.
 constexpr double SteadyShare = 0.25;
+// Another tone is a candidate station when its band's long-term power is
+// this many times the median band's: the beacon at -6 dB in 2500 Hz,
+// keyed half the time, is about 25 times over it, while the loudest of
+// ~300 bands of noise averaged over seconds stays under twice.
+constexpr double OtherToneRatio = 10.0;
+constexpr int OtherToneHops = 2 * TrackHops;  // looked for after 2 s
 // The decoder takes any samples it is given: a value that is not a number,
 // is beyond this or is denormal counts as 0. Readers set such samples to
 // silence and say so before they come here; this keeps every power sum
@@ -219,8 +225,8 @@ ToneFrontEnd::ToneFrontEnd(const FrontEndSettings& settings) : impl_(std::make_u
     m.longTerm.assign(m.fftIndex.size(), 0.0);
     m.steadyShare.assign(m.fftIndex.size(), 0.0);
     m.steady.assign(m.fftIndex.size(), 0);
-    if (settings.PitchHz) {
-        m.pitch = *settings.PitchHz;
+    if (settings.PitchHz || settings.FollowHz) {
+        m.pitch = settings.PitchHz ? *settings.PitchHz : *settings.FollowHz;
         m.locked = true;
     }
 
@@ -375,6 +381,8 @@ double ToneFrontEnd::TrackPitch()
     const double error = std::clamp(measured - predicted, -4.0 * m.binHz, 4.0 * m.binHz);
     m.drift = std::clamp(m.drift + TrackBeta * error, -MaxStepHz, MaxStepHz);
     m.pitch = predicted + TrackAlpha * error;
+    if (m.settings.FollowHz)
+        return m.pitch;
 
     // A much stronger tone elsewhere for a while: the station changed.
     const BandPeak longTerm = StrongestBand(m.longTerm, m.steady, at);
@@ -431,6 +439,40 @@ double ToneFrontEnd::DechirpedPeak(std::ptrdiff_t at) const
     const std::ptrdiff_t band =
         std::clamp<std::ptrdiff_t>(at + static_cast<std::ptrdiff_t>(best) - Reach, 0, bands - 1);
     return m.binFreq[static_cast<std::size_t>(band)] + offset * m.binHz;
+}
+
+std::vector<double> ToneFrontEnd::OtherTones(double apartHz) const
+{
+    const Impl& m = *impl_;
+    std::vector<double> tones;
+    if (m.hopsAnalysed < OtherToneHops || m.longTerm.size() < 5)
+        return tones;
+    std::vector<double> sorted = m.longTerm;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double floor = OtherToneRatio * sorted[sorted.size() / 2];
+    // Peaks over the bar: the strongest of the five bands around them.
+    std::vector<std::size_t> peaks;
+    for (std::size_t b = 2; b + 2 < m.longTerm.size(); ++b) {
+        const double p = m.longTerm[b];
+        if (m.steady[b] || p < floor)
+            continue;
+        bool top = true;
+        for (std::size_t k = b - 2; k <= b + 2 && top; ++k)
+            top = k == b || m.longTerm[k] < p || (m.longTerm[k] == p && k > b);
+        if (top)
+            peaks.push_back(b);
+    }
+    std::sort(peaks.begin(), peaks.end(), [&](std::size_t a, std::size_t b) { return m.longTerm[a] > m.longTerm[b]; });
+    for (const std::size_t b : peaks) {
+        const double f =
+            m.binFreq[b] + PeakOffset(m.longTerm[b - 1], m.longTerm[b], m.longTerm[b + 1]) * m.binHz;
+        bool apart = !m.locked || std::abs(f - m.pitch) >= apartHz;
+        for (const double t : tones)
+            apart = apart && std::abs(f - t) >= apartHz;
+        if (apart)
+            tones.push_back(f);
+    }
+    return tones;
 }
 
 // Marks the bands that hold a steady line: their weakest hop of the last

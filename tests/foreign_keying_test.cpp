@@ -6,6 +6,7 @@
 #include "qire/decoder/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/morse_alphabet.h"
+#include "qire/reception/receiver.h"
 #include "qire/test/audio_decoding.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <numbers>
 #include <random>
@@ -54,53 +56,96 @@ struct SteadyLine {
     double dbOverBeacon;
 };
 
-// Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
-// kHz, with steady lines beside it.
-std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
-                             const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0)
+// Another station in the passband, keying its own text (repeated) at its
+// own pitch and speed all through the audio.
+struct OtherStation {
+    double hz;
+    double dbOverBeacon;
+    double wpm;
+    std::string text;
+};
+
+// Key-down and key-up runs, in seconds, of `text` keyed as `k` says.
+std::vector<std::pair<bool, double>> Runs(const std::string& text, double wpm, const Keying& k, std::mt19937& random)
 {
-    constexpr double Rate = 8000.0;
-    const double dot = 1.2 / 22.0;
-    std::mt19937 random(seed);
+    const double dot = 1.2 / wpm;
     std::normal_distribution<double> gauss;
-    std::vector<std::pair<bool, double>> runs{{false, 1.0}};
+    std::vector<std::pair<bool, double>> runs;
     auto add = [&](bool on, double seconds) { runs.emplace_back(on, seconds * std::max(0.2, 1.0 + k.jitter * gauss(random))); };
-    for (const std::string& frame : frames) {
-        const std::string text = "DE QX0TLM " + frame + " HI HI ";
-        bool firstInWord = true;
-        for (char c : text) {
-            if (c == ' ') {
-                add(false, 7 * dot * k.gapStretch);
-                firstInWord = true;
-                continue;
-            }
-            if (!firstInWord)
-                add(false, 3 * dot * k.gapStretch);
-            firstInWord = false;
-            const std::string& code = kItu.at(c);
-            for (std::size_t e = 0; e < code.size(); ++e) {
-                if (e > 0)
-                    add(false, dot);
-                add(true, code[e] == '.' ? dot : k.dash * dot);
-            }
+    bool firstInWord = true;
+    for (char c : text) {
+        if (c == ' ') {
+            add(false, 7 * dot * k.gapStretch);
+            firstInWord = true;
+            continue;
+        }
+        if (!firstInWord)
+            add(false, 3 * dot * k.gapStretch);
+        firstInWord = false;
+        const std::string& code = kItu.at(c);
+        for (std::size_t e = 0; e < code.size(); ++e) {
+            if (e > 0)
+                add(false, dot);
+            add(true, code[e] == '.' ? dot : k.dash * dot);
         }
     }
+    return runs;
+}
+
+// `runs` as one key state per sample, `count` samples (key up after them).
+std::vector<bool> KeyStates(const std::vector<std::pair<bool, double>>& runs, double rate, std::size_t count)
+{
+    std::vector<bool> states;
+    for (const auto& [on, seconds] : runs)
+        states.insert(states.end(), std::size_t(seconds * rate), on);
+    states.resize(count, false);
+    return states;
+}
+
+// Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
+// kHz, with steady lines or other stations beside it.
+std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
+                             const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
+                             const std::vector<OtherStation>& others = {})
+{
+    constexpr double Rate = 8000.0;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss;
+    std::string text;
+    for (const std::string& frame : frames)
+        text += "DE QX0TLM " + frame + " HI HI ";
+    std::vector<std::pair<bool, double>> runs{{false, 1.0}};
+    for (const auto& run : Runs(text, 22.0, k, random))
+        runs.push_back(run);
     runs.emplace_back(false, 2.0);
+    double seconds = 0.0;
+    for (const auto& run : runs)
+        seconds += run.second;
+    const auto count = std::size_t(seconds * Rate);
+    const std::vector<bool> beacon = KeyStates(runs, Rate, count);
+    std::vector<std::vector<bool>> otherKeys;
+    for (const OtherStation& other : others) {
+        std::string repeated;
+        while (repeated.size() * 1.2 / other.wpm * 8 < seconds)  // a sign takes at most 8 dots or so
+            repeated += other.text + " ";
+        otherKeys.push_back(KeyStates(Runs(repeated, other.wpm, Keying{"Other"}, random), Rate, count));
+    }
     const double amplitude = std::sqrt(2.0 * 10.0);              // 10 dB over noise power 1 ...
     const double sigma = 1.0 / std::sqrt(2500.0 / (Rate / 2.0)); // ... in 2500 Hz
     std::vector<float> audio;
-    double t = 0.0;
-    for (const auto& [on, seconds] : runs) {
-        const auto n = std::size_t(seconds * Rate);
-        for (std::size_t i = 0; i < n; ++i, t += 1.0 / Rate) {
-            double tone = on ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
-            for (const SteadyLine& line : lines)
-                tone += amplitude * std::pow(10.0, line.dbOverBeacon / 20.0) * std::sin(2.0 * std::numbers::pi * line.hz * t);
-            // A click: one sample 40 dB over the beacon's peak.
-            if (clicksPerSecond > 0.0 && std::uniform_real_distribution<double>()(random) < clicksPerSecond / Rate)
-                tone += (random() % 2 ? 100.0 : -100.0) * amplitude;
-            audio.push_back(float(0.05 * (tone + sigma * gauss(random))));
-        }
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = double(i) / Rate;
+        double tone = beacon[i] ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
+        for (const SteadyLine& line : lines)
+            tone += amplitude * std::pow(10.0, line.dbOverBeacon / 20.0) * std::sin(2.0 * std::numbers::pi * line.hz * t);
+        for (std::size_t o = 0; o < others.size(); ++o)
+            if (otherKeys[o][i])
+                tone += amplitude * std::pow(10.0, others[o].dbOverBeacon / 20.0) *
+                        std::sin(2.0 * std::numbers::pi * others[o].hz * t);
+        // A click: one sample 40 dB over the beacon's peak.
+        if (clicksPerSecond > 0.0 && std::uniform_real_distribution<double>()(random) < clicksPerSecond / Rate)
+            tone += (random() % 2 ? 100.0 : -100.0) * amplitude;
+        audio.push_back(float(0.05 * (tone + sigma * gauss(random))));
     }
     return audio;
 }
@@ -173,6 +218,53 @@ TEST(ForeignKeying, ClicksDoNotHideTheFrames)
     const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {}, 3.0));
     for (const std::string& frame : sent)
         EXPECT_NE(text.find(frame), std::string::npos) << text;
+}
+
+// The frames of `audio` (at 8 kHz) as the receiver gives them: it also
+// decodes keyed tones other than the strongest.
+std::vector<std::string> ReceivedFrames(const std::vector<float>& audio)
+{
+    std::vector<std::string> frames;
+    qire::reception::Receiver receiver({}, [&](const qire::Frame& frame, const qire::HeardAt&) {
+        frames.push_back(frame.Record.Text);
+    });
+    std::vector<std::complex<float>> samples(audio.begin(), audio.end());
+    for (std::size_t at = 0; at < samples.size(); at += 4000)
+        receiver.Process(std::span(samples.data() + at, std::min<std::size_t>(4000, samples.size() - at)));
+    receiver.Finish();
+    return frames;
+}
+
+// The beacon is not the strongest keyed tone: another station calls CQ
+// 150 Hz away, 6 dB stronger, or a second beacon is louder. Each beacon's
+// frames are read whole, each once.
+TEST(ForeignKeying, EveryBeaconIsReadBesideStrongerStations)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
+    const std::string second = "QIRE 0C 3D 90 11 5A 66 07 B8 F2 2E 49";
+    struct Case {
+        const char* name;
+        OtherStation other;
+        bool secondBeacon;
+    };
+    const std::vector<Case> cases = {
+        {"CQ", {850.0, 6.0, 20.0, "CQ CQ DE DL1ABC DL1ABC K"}, false},
+        {"SecondBeacon", {1300.0, 3.0, 18.0, "DE QX0TLM " + second + " HI HI"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> frames = ReceivedFrames(KeyFrames(sent, Keying{"Exact"}, 5, {}, 0.0, {c.other}));
+        std::string all;
+        for (const std::string& frame : frames)
+            all += frame + "\n";
+        for (const std::string& frame : sent)
+            EXPECT_EQ(std::count(frames.begin(), frames.end(), frame), 1) << c.name << ": " << all;
+        if (c.secondBeacon) {
+            EXPECT_GE(std::count(frames.begin(), frames.end(), second), 1) << c.name << ": " << all;
+        }
+        for (const std::string& frame : frames)
+            EXPECT_TRUE(std::count(sent.begin(), sent.end(), frame) || frame == second || frame.find('?') != std::string::npos)
+                << c.name << ": shown whole but not sent: " << frame;
+    }
 }
 
 }  // namespace

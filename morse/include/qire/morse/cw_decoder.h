@@ -44,6 +44,7 @@ struct DecoderSettings {
     double MinPitchHz = 200.0;
     double MaxPitchHz = 2500.0;
     std::optional<double> PitchHz;  // pin the tone
+    std::optional<double> FollowHz; // start on this tone, follow its drift, never switch to another
     std::optional<double> Wpm;      // pin the speed
     // Markers are searched at these speeds, and also around the speed of
     // any keying heard (measured from its elements, or a frame found) as
@@ -81,6 +82,9 @@ public:
     void Finish(std::vector<DecodedSign>& out);
 
     const DecoderStatus& Status() const { return status_; }
+    // Other keyed tones heard lately, at least `apartHz` from the one
+    // followed and from each other, strongest first (none while pinned).
+    std::vector<double> OtherTones(double apartHz) const;
 
 private:
     void Step(std::vector<DecodedSign>& out, bool finishing, bool look);

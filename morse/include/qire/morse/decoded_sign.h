@@ -16,6 +16,9 @@ struct DecodedSign {
     double Wpm = 0.0;
     double SnrDb = 0.0;         // key-down tone over noise in 2500 Hz
     double Confidence = 0.0;    // probability that Text is right, 0 to 1
+    // A sign of a frame's line: its marker, fields and line end, which the
+    // decoder gives out together.
+    bool InFrame = false;
 };
 
 }  // namespace qire::morse

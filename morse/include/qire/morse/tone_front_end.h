@@ -21,6 +21,9 @@ struct FrontEndSettings {
     double MinPitchHz = 200.0;
     double MaxPitchHz = 2500.0;
     std::optional<double> PitchHz;   // pinned: no search
+    // Start on this tone and follow its drift, never switching to another
+    // station: a second decoder kept on a weaker station.
+    std::optional<double> FollowHz;
 };
 
 class ToneFrontEnd {
@@ -46,6 +49,11 @@ public:
     // that Push will give later, or close to it. For decisions that cannot
     // wait half a second.
     void Preview(std::vector<std::complex<float>>& baseband, std::vector<float>& pitch) const;
+    // Other keyed tones of the last few seconds, strongest first: lines at
+    // least `apartHz` from the one followed and from each other, well over
+    // the noise and not steady (a carrier or hum is never one). Each may be
+    // a station of its own, the beacon among them.
+    std::vector<double> OtherTones(double apartHz) const;
 
 private:
     void AnalyseHop();

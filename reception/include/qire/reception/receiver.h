@@ -2,7 +2,9 @@
 // qire-decode and the window: each block is guarded (samples that are not
 // numbers become silence, level and clipping are measured), brought to the
 // working rate, decoded by CwDecoder, and the signs become frames with
-// where they were heard (SignFrames). Text and frames go to the caller's
+// where they were heard (SignFrames). Other keyed tones are decoded too
+// (OtherStations): their frame lines join the text between the decoder's
+// lines, and a frame heard twice is given once. Text and frames go to the caller's
 // handlers as soon as they are complete. Plain C++: the window's thread
 // and the command line call the same code.
 #pragma once
@@ -15,6 +17,8 @@
 #include "qire/decoder/utc_time.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/sign_frames.h"
+#include "qire/reception/given_frames.h"
+#include "qire/reception/other_stations.h"
 
 #include <complex>
 #include <functional>
@@ -56,8 +60,9 @@ public:
     // numbers and times go on.
     void Restart(std::optional<double> pitchHz);
 
-    // What the decoder follows now (pitch, speed, SNR).
-    const morse::DecoderStatus& Status() const { return decoder_->Status(); }
+    // What the decoder follows now (pitch, speed, SNR): those of the last
+    // frame's station when another station's decoder gave it.
+    const morse::DecoderStatus& Status() const;
     std::optional<double> PinnedPitch() const { return settings_.PitchHz; }
     // Seconds of audio decoded so far.
     double Seconds() const { return double(taken_) / audio::WorkingRate; }
@@ -68,8 +73,13 @@ public:
     // What the guard found in the samples so far.
     const audio::SampleReport& Report() const { return guard_.Report(); }
 
+    // Decoders on other tones at the moment.
+    std::size_t OtherStationCount() const { return others_ ? others_->Count() : 0; }
+
 private:
     void Deliver();
+    void Give(const morse::DecodedSign& sign);
+    void GiveFrame(const std::vector<morse::DecodedSign>& line, bool fromOther);
 
     ReceiverSettings settings_;
     TextHandler onText_;
@@ -79,6 +89,13 @@ private:
     morse::SignFrames frames_;
     std::vector<std::complex<float>> work_;
     std::vector<morse::DecodedSign> signs_;
+    std::unique_ptr<OtherStations> others_;  // none while the tone is pinned
+    std::vector<FrameLine> otherLines_;
+    GivenFrames given_;
+    bool lineOpen_ = false;      // the text given out ends inside a line
+    double lastEnd_ = 0.0;       // end of the last sign given out
+    std::optional<morse::DecodedSign> otherFrame_;  // the last frame's, when another station gave it
+    mutable morse::DecoderStatus status_;
     std::uint64_t taken_ = 0;    // working-rate samples decoded
     double offsetSeconds_ = 0.0; // where the current decoder started in the audio
     double levelDb_ = -120.0;

@@ -35,6 +35,13 @@ constexpr double MaxStepHz = 3.0;             // per hop: 94 Hz/s
 constexpr double TrackAlpha = 0.08;           // alpha-beta tracker of pitch and drift rate
 constexpr double TrackBeta = 0.002;
 constexpr double LowPassHz = 100.0;
+// In a fade or a pause the tone's bands hold only noise, whose loudest band
+// would pull the pitch anywhere: when the peak followed is under this many
+// times the median band's power, the tracker coasts on its drift (the
+// loudest of nine bands of noise summed over a second is about 1.4 times
+// the median; a tone at -10 dB in 2500 Hz keyed half the time about 10).
+constexpr double CoastRatio = 3.0;
+constexpr double CoastDriftKeep = 0.998;      // per hop while coasting: the drift fades over ~15 s
 // A band whose weakest hop of the last second holds at least this share of
 // its mean power is a steady line (a carrier, a birdie, mains hum): Morse
 // keying leaves gaps in every second, and noise alone dips far lower (the
@@ -164,6 +171,7 @@ struct ToneFrontEnd::Impl {
     std::vector<double> longTerm;
     std::vector<double> steadyShare;            // LongTermSeconds average of least/mean
     std::vector<char> steady;                   // bands holding a steady line now
+    std::vector<double> medianScratch;
     bool locked = false;
     double pitch = 0.0;
     double drift = 0.0;                         // Hz per hop
@@ -361,26 +369,35 @@ double ToneFrontEnd::TrackPitch()
             const auto b = static_cast<std::size_t>(best);
             offset = PeakOffset(m.sum[b - 1], m.sum[b], m.sum[b + 1]);
         }
-        return m.binFreq[static_cast<std::size_t>(best)] + offset * m.binHz;
+        return TonePeak{m.binFreq[static_cast<std::size_t>(best)] + offset * m.binHz,
+                        m.sum[static_cast<std::size_t>(best)]};
     };
     auto binOf = [&](double f) {
         const auto it = std::lower_bound(m.binFreq.begin(), m.binFreq.end(), f);
         return std::clamp<std::ptrdiff_t>(it - m.binFreq.begin(), 0, bands - 1);
     };
     if (!m.locked) {
-        m.pitch = peakAround(0, bands - 1);
+        m.pitch = peakAround(0, bands - 1).Hz;
         m.locked = true;
         m.switched = true;
         return m.pitch;
     }
     const std::ptrdiff_t at = binOf(m.pitch);
-    const double measured = std::abs(m.drift) * TrackHops < m.binHz ? peakAround(at - 4, at + 4) : DechirpedPeak(at);
-    // Alpha-beta: the drift rate is followed too, so a steady Doppler slope
-    // leaves no lag.
+    const TonePeak measured = std::abs(m.drift) * TrackHops < m.binHz ? peakAround(at - 4, at + 4) : DechirpedPeak(at);
     const double predicted = m.pitch + m.drift;
-    const double error = std::clamp(measured - predicted, -4.0 * m.binHz, 4.0 * m.binHz);
-    m.drift = std::clamp(m.drift + TrackBeta * error, -MaxStepHz, MaxStepHz);
-    m.pitch = predicted + TrackAlpha * error;
+    m.medianScratch.assign(m.sum.begin(), m.sum.end());
+    const auto middle = m.medianScratch.begin() + static_cast<std::ptrdiff_t>(m.medianScratch.size() / 2);
+    std::nth_element(m.medianScratch.begin(), middle, m.medianScratch.end());
+    if (measured.Power < CoastRatio * *middle) {
+        m.drift *= CoastDriftKeep;
+        m.pitch = std::clamp(predicted, m.binFreq.front(), m.binFreq.back());
+    } else {
+        // Alpha-beta: the drift rate is followed too, so a steady Doppler
+        // slope leaves no lag.
+        const double error = std::clamp(measured.Hz - predicted, -4.0 * m.binHz, 4.0 * m.binHz);
+        m.drift = std::clamp(m.drift + TrackBeta * error, -MaxStepHz, MaxStepHz);
+        m.pitch = predicted + TrackAlpha * error;
+    }
     if (m.settings.FollowHz)
         return m.pitch;
 
@@ -396,7 +413,8 @@ double ToneFrontEnd::TrackPitch()
         m.switchCount = SwitchHops;
     }
     if (m.switchCount >= SwitchHops) {
-        m.pitch = peakAround(static_cast<std::ptrdiff_t>(strongest) - 2, static_cast<std::ptrdiff_t>(strongest) + 2);
+        m.pitch =
+            peakAround(static_cast<std::ptrdiff_t>(strongest) - 2, static_cast<std::ptrdiff_t>(strongest) + 2).Hz;
         m.drift = 0.0;
         m.switchCount = m.quickCount = 0;
         m.switched = true;
@@ -408,7 +426,7 @@ double ToneFrontEnd::TrackPitch()
 // spectra shifted back by the drift followed: a pass's Doppler of tens of
 // hertz a second smears a second's sum over many bands, and its peak
 // there is the noise's as much as the tone's.
-double ToneFrontEnd::DechirpedPeak(std::ptrdiff_t at) const
+ToneFrontEnd::TonePeak ToneFrontEnd::DechirpedPeak(std::ptrdiff_t at) const
 {
     const Impl& m = *impl_;
     const auto bands = static_cast<std::ptrdiff_t>(m.sum.size());
@@ -438,7 +456,7 @@ double ToneFrontEnd::DechirpedPeak(std::ptrdiff_t at) const
         best > 0 && best + 1 < aligned.size() ? PeakOffset(aligned[best - 1], aligned[best], aligned[best + 1]) : 0.0;
     const std::ptrdiff_t band =
         std::clamp<std::ptrdiff_t>(at + static_cast<std::ptrdiff_t>(best) - Reach, 0, bands - 1);
-    return m.binFreq[static_cast<std::size_t>(band)] + offset * m.binHz;
+    return {m.binFreq[static_cast<std::size_t>(band)] + offset * m.binHz, aligned[best]};
 }
 
 std::vector<double> ToneFrontEnd::OtherTones(double apartHz) const

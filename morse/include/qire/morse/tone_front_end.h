@@ -61,7 +61,12 @@ private:
     std::size_t Remix(double pitchHz, std::vector<std::complex<float>>& baseband, std::vector<float>& pitch,
                       std::size_t given);
     double TrackPitch();
-    double DechirpedPeak(std::ptrdiff_t at) const;
+    // A tone's pitch and its power summed over the last second.
+    struct TonePeak {
+        double Hz = 0.0;
+        double Power = 0.0;
+    };
+    TonePeak DechirpedPeak(std::ptrdiff_t at) const;
     void MarkSteadyBands();
 
     struct Impl;

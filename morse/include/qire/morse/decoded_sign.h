@@ -16,6 +16,10 @@ struct DecodedSign {
     double Wpm = 0.0;
     double SnrDb = 0.0;         // key-down tone over noise in 2500 Hz
     double Confidence = 0.0;    // probability that Text is right, 0 to 1
+    // A frame's digit: the decoder's most likely reading, also when Text is
+    // "?" for lack of confidence (then Confidence is that reading's); 0 for
+    // every other sign. What the confidences are calibrated against.
+    char Likely = 0;
 };
 
 }  // namespace qire::morse

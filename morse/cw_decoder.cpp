@@ -392,11 +392,11 @@ void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double sta
     out.push_back(std::move(sign));
 }
 
-FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool posteriors) const
+FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const
 {
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
-    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, posteriors);
+    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter);
 }
 
 // The reading must not hang on the exact clock: the fields are read again
@@ -416,7 +416,7 @@ FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int 
     for (const double shift : {-ClockShift, ClockShift}) {
         MarkerFit moved = fit;
         moved.Start += shift * fit.Slot;
-        const FieldsDecode again = FieldsOf(moved, slots - (shift > 0 ? 1 : 0), 0, false);
+        const FieldsDecode again = FieldsOf(moved, slots - (shift > 0 ? 1 : 0), 0);
         // Digits not sure anyway may come out otherwise; a sure one may not.
         for (std::size_t g = 0; g < fields.Digits.size() && steady; ++g)
             steady = again.Complete && (again.Digits[g].Letter == fields.Digits[g].Letter ||

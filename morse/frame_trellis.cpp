@@ -1,5 +1,4 @@
-// Forward and backward passes over (digit, slot, timing offset): best path
-// and sums over all paths.
+// Forward and backward Viterbi passes over (digit, slot, timing offset).
 #include "qire/morse/frame_trellis.h"
 
 #include "qire/morse/carrier_reference.h"
@@ -118,31 +117,10 @@ int GapAfter(int digit)
     return digit % 2 == 0 ? 3 : 7;
 }
 
-// A sum of path likelihoods given by their logarithms: the largest term and
-// the sum over it, so that adding a term costs one exp and no log. A term
-// 25 nats below the largest (under 1.4e-11 of it) is left out: most paths
-// are that far behind the best ones, and posteriors are wanted to 1e-6.
-struct PathSum {
-    double Max = NegInf;
-    double Scale = 0.0;
-    void Add(double v)
-    {
-        if (v <= Max - 25.0)
-            return;
-        if (v <= Max) {
-            Scale += std::exp(v - Max);
-        } else {
-            Scale = Scale * std::exp(Max - v) + 1.0;
-            Max = v;
-        }
-    }
-    double Log() const { return Max == NegInf ? NegInf : Max + std::log(Scale); }
-};
-
 }  // namespace
 
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter, bool posteriors)
+                          double signal, int slots, int quietAfter)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
     FieldsDecode result;
@@ -333,73 +311,41 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             return v;
         };
 
-        // The best path into and out of each (digit, slot, offset), and the
-        // sum over all paths (log-sum-exp): the best reading comes from the
-        // first, each digit's posterior from the second.
         const std::size_t layer = Offsets * width;
         std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
         std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
-        std::vector<double> forwardSum((FieldDigits + 1) * layer, NegInf);
-        std::vector<double> backwardSum((FieldDigits + 1) * layer, NegInf);
         auto cell = [&](std::vector<double>& v, int g, int k, int o) -> double& {
             return v[static_cast<std::size_t>(g) * layer + at(o, k)];
         };
         for (int o = -MaxOffset; o <= MaxOffset; ++o)
-            cell(forward, 0, 0, o) = cell(forwardSum, 0, 0, o) = -0.15 * o * o;
-        // The timing slip after each sign: `into` at each (slot, offset) from
-        // `from` at the offsets beside it, by the best path or by all.
-        auto slip = [&](const double* from, double* into, bool all) {
-            for (int o = -MaxOffset; o <= MaxOffset; ++o)
-                for (int k = 0; k <= K; ++k) {
-                    double v = NegInf;
-                    PathSum sum;
-                    for (int d = -1; d <= 1; ++d) {
-                        const int o2 = o + d;
-                        if (o2 < -MaxOffset || o2 > MaxOffset)
-                            continue;
-                        const double x = from[at(o2, k)] + (d == 0 ? SlipStay : SlipMove);
-                        if (all)
-                            sum.Add(x);
-                        else
-                            v = std::max(v, x);
-                    }
-                    into[at(o, k)] = all ? sum.Log() : v;
-                }
-        };
-        std::vector<double> ends(layer), endsSum(layer);  // before the slip
-        std::vector<PathSum> endsPaths(posteriors ? layer : 0);
+            cell(forward, 0, 0, o) = -0.15 * o * o;
 
         for (int g = 0; g < FieldDigits; ++g) {
-            std::fill(ends.begin(), ends.end(), NegInf);
-            std::fill(endsPaths.begin(), endsPaths.end(), PathSum{});
             for (int k = 0; k <= K; ++k) {
                 for (int o = -MaxOffset; o <= MaxOffset; ++o) {
                     const double a = cell(forward, g, k, o);
                     if (a == NegInf)
                         continue;
-                    const double as = posteriors ? cell(forwardSum, g, k, o) : NegInf;
                     for (const Sign& s : signs) {
                         if (k + s.Length > K || (s.Unknown && g >= LastField))
                             continue;
-                        const std::size_t next = at(o, std::min(K, k + s.Length + GapAfter(g)));
-                        const double sc = score(s, k, o);
-                        ends[next] = std::max(ends[next], a + sc);
-                        if (posteriors)
-                            endsPaths[next].Add(as + sc);
+                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const double v = a + score(s, k, o);
+                        for (int d = -1; d <= 1; ++d) {
+                            const int o2 = o + d;
+                            if (o2 < -MaxOffset || o2 > MaxOffset)
+                                continue;
+                            double& dst = cell(forward, g + 1, next, o2);
+                            dst = std::max(dst, v + (d == 0 ? SlipStay : SlipMove));
+                        }
                     }
                 }
-            }
-            slip(ends.data(), &cell(forward, g + 1, 0, -MaxOffset), false);
-            if (posteriors) {
-                for (std::size_t i = 0; i < layer; ++i)
-                    endsSum[i] = endsPaths[i].Log();
-                slip(endsSum.data(), &cell(forwardSum, g + 1, 0, -MaxOffset), true);
             }
         }
         bool any = false;
         for (int k = 0; k <= K; ++k)
             for (int o = -MaxOffset; o <= MaxOffset; ++o) {
-                cell(backward, FieldDigits, k, o) = cell(backwardSum, FieldDigits, k, o) = tail[at(o, k)];
+                cell(backward, FieldDigits, k, o) = tail[at(o, k)];
                 any = any || cell(forward, FieldDigits, k, o) != NegInf;
             }
         if (!any)
@@ -422,38 +368,34 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 return FieldsDecode{};
         }
 
-        // Backward pass; each digit's posterior for every letter sums the
-        // paths through it (all slots, offsets and the other digits).
-        std::vector<std::vector<PathSum>> paths(FieldDigits, std::vector<PathSum>(signs.size()));
-        std::vector<double>& bestNext = ends;  // the next digit's, after the slip
-        std::vector<double>& allNext = endsSum;
+        // Backward pass, with each digit's best score for every letter.
+        std::vector<std::vector<double>> best(FieldDigits, std::vector<double>(signs.size(), NegInf));
+        auto bestNext = [&](int g, int next, int o) {
+            double v = NegInf;
+            for (int d = -1; d <= 1; ++d) {
+                const int o2 = o + d;
+                if (o2 >= -MaxOffset && o2 <= MaxOffset)
+                    v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove));
+            }
+            return v;
+        };
         for (int g = FieldDigits - 1; g >= 0; --g) {
-            slip(&cell(backward, g + 1, 0, -MaxOffset), bestNext.data(), false);
-            if (posteriors)
-                slip(&cell(backwardSum, g + 1, 0, -MaxOffset), allNext.data(), true);
             for (int k = 0; k <= K; ++k) {
                 for (int o = -MaxOffset; o <= MaxOffset; ++o) {
                     const double a = cell(forward, g, k, o);
                     if (a == NegInf)
                         continue;
-                    const double as = cell(forwardSum, g, k, o);
                     double b = NegInf;
-                    PathSum bs;
                     for (std::size_t c = 0; c < signs.size(); ++c) {
                         const Sign& s = signs[c];
                         if (k + s.Length > K || (s.Unknown && g >= LastField))
                             continue;
-                        const std::size_t next = at(o, std::min(K, k + s.Length + GapAfter(g)));
-                        const double sc = score(s, k, o);
-                        b = std::max(b, sc + bestNext[next]);
-                        if (!posteriors)
-                            continue;
-                        const double vs = sc + allNext[next];
-                        bs.Add(vs);
-                        paths[static_cast<std::size_t>(g)][c].Add(as + vs);
+                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const double v = score(s, k, o) + bestNext(g, next, o);
+                        b = std::max(b, v);
+                        best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
                     }
                     cell(backward, g, k, o) = b;
-                    cell(backwardSum, g, k, o) = bs.Log();
                 }
             }
         }
@@ -462,10 +404,8 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         int k = 0;
         int o = 0;
         double start = NegInf;
-        PathSum every;  // all paths
         for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0) {
             const double v = cell(forward, 0, 0, o0) + cell(backward, 0, 0, o0);
-            every.Add(cell(forwardSum, 0, 0, o0) + cell(backwardSum, 0, 0, o0));
             if (v > start) {
                 start = v;
                 o = o0;
@@ -515,17 +455,18 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     }
                 }
             }
-            // The posterior of each sign at this digit: the unknown signs
-            // of every length are one "no digit".
-            FieldDigit digit;
-            const auto& through = paths[static_cast<std::size_t>(g)];
-            for (std::size_t c = 0; posteriors && c < signs.size(); ++c)
-                digit.Posterior[std::min(c, HexCount)] += std::min(1.0, std::exp(through[c].Log() - every.Log()));
+            double others = 0.0;
+            const auto& scores = best[static_cast<std::size_t>(g)];
+            for (std::size_t c = 0; c < signs.size(); ++c)
+                if (c != choice && scores[c] != NegInf)
+                    others += std::exp(std::min(50.0, scores[c] - scores[choice]));
             const Sign& s = signs[choice];
             const bool misfit = misfits(s, g, k, o);
             result.Misfit = result.Misfit || misfit;
+            const double confidence = (misfit ? MisfitConfidence : 1.0) / (1.0 + others);
+            FieldDigit digit;
             digit.Letter = s.Letter;
-            digit.Confidence = (misfit ? MisfitConfidence : 1.0) * digit.Posterior[std::min(choice, HexCount)];
+            digit.Confidence = confidence;
             digit.Start = fieldStart + (k + o * OffsetStep) * slot;
             digit.End = digit.Start + s.Length * slot;
             result.Digits.push_back(digit);

@@ -87,7 +87,7 @@ private:
     bool TryEarly(std::vector<DecodedSign>& out);
     bool EarlyFrame(std::vector<DecodedSign>& out);
     void EarlyText(std::vector<DecodedSign>& out);
-    FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool posteriors = true) const;
+    FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const;
     FieldsDecode Steadied(const MarkerFit& fit, FieldsDecode fields, int slots) const;
     void EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,

@@ -2,10 +2,9 @@
 // Viterbi search over the dot slots after the marker in which only
 // hexadecimal signs may follow, two to a field, a letter gap inside a field
 // and a word gap after it, exactly eleven fields. Each sign's timing may slip
-// by an eighth of a dot against the marker's clock. The best reading comes
-// from the best path (Viterbi); each digit's confidence is its posterior,
-// from forward and backward sums over every path (log-sum-exp over letters,
-// slots and timing slips). The search runs twice: the second reading takes noise, level
+// by an eighth of a dot against the marker's clock. A second, backward pass
+// gives every sign the best score of each alternative letter, hence its
+// confidence. The search runs twice: the second reading takes noise, level
 // and clock from the first, and judges each slot against the carrier's
 // phase in the first reading's key-down slots around it, not by its energy
 // alone.
@@ -13,7 +12,6 @@
 
 #include "qire/morse/baseband_ring.h"
 
-#include <array>
 #include <vector>
 
 namespace qire::morse {
@@ -24,13 +22,7 @@ inline constexpr int MaxFieldSlots = 528;
 
 struct FieldDigit {
     char Letter = '?';
-    // The posterior of Letter at this digit's place (the sum over every
-    // reading of the frame, its timing slips included), lowered where the
-    // slots do not fit the model (misfit).
     double Confidence = 0.0;
-    // The posterior of each hexadecimal digit 0-F at this place, and last
-    // that of no digit (keying that fits none); they sum to 1.
-    std::array<double, 17> Posterior{};
     double Start = 0.0;  // baseband positions
     double End = 0.0;
 };
@@ -53,9 +45,7 @@ struct FieldsDecode {
 // nothing there), and the result is Complete only when the best reading's
 // last sign ends at least `quietAfter` slots before the end of the given
 // ones (on the marker's clock).
-// Without `posteriors` only the letters are read (Confidence and Posterior
-// stay 0): a third of the work, for a reading compared with another.
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter = 0, bool posteriors = true);
+                          double signal, int slots, int quietAfter = 0);
 
 }  // namespace qire::morse

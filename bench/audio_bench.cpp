@@ -5,6 +5,8 @@
 //   audio_bench synth OUT [options]     write a recording (and OUT.frames)
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
 //   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P]
+//     prints a summary line, then the calibration of the digits', fields' and
+//     frames' confidences pooled over the points
 //   audio_bench noise SECONDS [--rate HZ]
 //   audio_bench score FILE FRAMES [--no-multimon]   (FRAMES: a line "... QIRE xx xx ..." per frame sent)
 #include "qire/audio/recording_reader.h"
@@ -13,6 +15,7 @@
 #include "qire/synth/beacon_pass.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/test/calibration.h"
 #include "qire/test/frame_score.h"
 
 #include <algorithm>
@@ -292,6 +295,7 @@ int Sweep(const Args& args)
     const double top = args.Number("from", 10);
     const double bottom = args.Number("to", -16);
     std::map<double, Point> points;
+    test::Calibration calibration;  // pooled over the sweep's points
 
     auto run = [&](double snr, bool ours, bool theirs) -> Point& {
         Point& p = points[snr];
@@ -313,7 +317,9 @@ int Sweep(const Args& args)
         }
         if (ours) {
             const morse::DecoderSettings settings = DecoderFrom(args);
-            p.ours = test::ScoreText(DecodeFile(path, settings).text, pass.Frames);
+            const Decoded decoded = DecodeFile(path, settings);
+            p.ours = test::ScoreText(decoded.text, pass.Frames);
+            calibration.Add(decoded.signs, test::SentFrames(pass, tone.LeadSeconds, 1.2 / tone.Wpm));
             // What the confidence bars cost: the same recording with every
             // sign shown. Where every frame came out whole it is the same.
             p.best = p.ours;
@@ -328,9 +334,10 @@ int Sweep(const Args& args)
             p.theirsRun = true;
         }
         std::remove(path.c_str());
-        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong, %d partial %d partial wrong (most likely "
-                     "reading right %d)", name.c_str(), snr, p.ours.Whole, frames, p.ours.Wrong, p.ours.Partial,
-                     p.ours.PartialWrong, p.best.Whole);
+        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong, %d partial %d partial wrong, fields "
+                     "%d/%d right %d wrong (most likely reading right %d)", name.c_str(), snr, p.ours.Whole, frames,
+                     p.ours.Wrong, p.ours.Partial, p.ours.PartialWrong, p.ours.FieldsRight, 11 * p.ours.Sent,
+                     p.ours.FieldsWrong, p.best.Whole);
         if (theirs)
             std::fprintf(stderr, ", multimon-ng %2d whole %d wrong", p.theirs.Whole, p.theirs.Wrong);
         std::fprintf(stderr, "\n");
@@ -340,7 +347,7 @@ int Sweep(const Args& args)
     // Given points only (ours), for comparing changes quickly.
     if (args.Has("at")) {
         std::string list = args.Text("at", "");
-        int whole = 0, wrong = 0, sent = 0, best = 0, partial = 0, partialWrong = 0;
+        int whole = 0, wrong = 0, sent = 0, best = 0, partial = 0, partialWrong = 0, fieldsRight = 0, fieldsWrong = 0;
         for (std::size_t from = 0; from < list.size();) {
             const std::size_t comma = std::min(list.find(',', from), list.size());
             const Point& p = run(std::atof(list.substr(from, comma - from).c_str()), true, false);
@@ -350,10 +357,13 @@ int Sweep(const Args& args)
             partialWrong += p.ours.PartialWrong;
             sent += p.ours.Sent;
             best += p.best.Whole;
+            fieldsRight += p.ours.FieldsRight;
+            fieldsWrong += p.ours.FieldsWrong;
             from = comma + 1;
         }
-        std::printf("%s points=%s whole=%d wrong=%d partial=%d partial_wrong=%d sent=%d best=%d\n", name.c_str(),
-                    list.c_str(), whole, wrong, partial, partialWrong, sent, best);
+        std::printf("%s points=%s whole=%d wrong=%d partial=%d partial_wrong=%d sent=%d best=%d fields_right=%d "
+                    "fields_wrong=%d fields_sent=%d\n%s", name.c_str(), list.c_str(), whole, wrong, partial,
+                    partialWrong, sent, best, fieldsRight, fieldsWrong, 11 * sent, calibration.Table().c_str());
         return 0;
     }
     // 2 dB steps down from the top until both have failed twice in a row.
@@ -364,25 +374,26 @@ int Sweep(const Args& args)
         if (p.theirsRun)
             theirsFailed = p.theirs.Whole == 0 ? theirsFailed + 1 : 0;
     }
-    enum class Reading { Ours, Best, Theirs };
+    enum class Reading { Ours, Best, Theirs, Fields };
     auto ninety = [&](Reading reading) -> std::optional<double> {
         // The lowest SNR from which every point above has 90 % of frames whole.
         std::optional<double> lowest;
         for (auto it = points.rbegin(); it != points.rend(); ++it) {
-            const auto& s = reading == Reading::Ours   ? it->second.ours
-                            : reading == Reading::Best ? it->second.best
-                                                       : it->second.theirs;
+            const auto& s = reading == Reading::Best ? it->second.best
+                            : reading == Reading::Theirs ? it->second.theirs
+                                                         : it->second.ours;
             // A point where this reading was not taken says nothing either way.
             if (reading == Reading::Theirs ? !it->second.theirsRun : s.Sent == 0)
                 continue;
-            if (s.Whole * 10 < s.Sent * 9)
+            // Fields: those shown with their right value, of all sent.
+            if (reading == Reading::Fields ? s.FieldsRight * 10 < s.Sent * 11 * 9 : s.Whole * 10 < s.Sent * 9)
                 break;
             lowest = it->first;
         }
         return lowest;
     };
     // 1 dB steps around each 90 % point.
-    for (Reading reading : {Reading::Ours, Reading::Best, Reading::Theirs}) {
+    for (Reading reading : {Reading::Ours, Reading::Best, Reading::Fields, Reading::Theirs}) {
         const bool ours = reading != Reading::Theirs;
         if (!ours && !multimon)
             continue;
@@ -392,24 +403,29 @@ int Sweep(const Args& args)
         else if (at && points.count(*at - 1.0) && !ours && !points[*at - 1.0].theirsRun)
             run(*at - 1.0, false, true);
     }
-    int sent = 0, wrong = 0, partial = 0, partialWrong = 0;
+    int sent = 0, wrong = 0, partial = 0, partialWrong = 0, fieldsWrong = 0, fieldsShown = 0;
     double worst = 0.0;
     for (const auto& [snr, p] : points) {
         sent += p.ours.Sent;
         wrong += p.ours.Wrong;
         partial += p.ours.Partial;
         partialWrong += p.ours.PartialWrong;
+        fieldsWrong += p.ours.FieldsWrong;
+        fieldsShown += p.ours.FieldsRight + p.ours.FieldsWrong;
         if (p.ours.Sent > 0)
             worst = std::max(worst, static_cast<double>(p.ours.Wrong) / p.ours.Sent);
     }
     const auto ours90 = ninety(Reading::Ours);
     const auto best90 = ninety(Reading::Best);
+    const auto fields90 = ninety(Reading::Fields);
     const auto theirs90 = multimon ? ninety(Reading::Theirs) : std::nullopt;
     std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f partial=%d partial_wrong=%d multimon90=%s "
-                "best90=%s\n",
+                "best90=%s fields90=%s fields_wrong=%d/%d\n%s",
                 name.c_str(), ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, worst, partial, partialWrong,
                 theirs90 ? std::to_string(*theirs90).c_str() : "none",
-                best90 ? std::to_string(*best90).c_str() : "none");
+                best90 ? std::to_string(*best90).c_str() : "none",
+                fields90 ? std::to_string(*fields90).c_str() : "none", fieldsWrong, fieldsShown,
+                calibration.Table().c_str());
     return 0;
 }
 

@@ -481,6 +481,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std:
             Emit(out, " ", lastEnd, d.Start, slot, snrDb, 1.0);
         const bool sure = shown[g];
         Emit(out, sure ? std::string(1, d.Letter) : std::string("?"), d.Start, d.End, slot, snrDb, d.Confidence);
+        out.back().Likely = d.Letter;
         lastEnd = d.End;
     }
     Emit(out, "\n", lastEnd, lastEnd, slot, snrDb, 1.0);

@@ -30,13 +30,23 @@ FrameScore ScoreText(std::string_view text, const std::vector<synth::FrameBytes>
             if (!matched[i] && agrees(sent[i])) {
                 matched[i] = true;
                 ++(whole ? score.Whole : score.Partial);
+                score.FieldsRight += record.KnownFieldCount();
                 return;
             }
         }
         // Agreeing only with frames matched already (a frame read twice):
         // right, but not counted again.
-        if (std::none_of(sent.begin(), sent.end(), agrees))
+        if (std::none_of(sent.begin(), sent.end(), agrees)) {
             ++(whole ? score.Wrong : score.PartialWrong);
+            int fewest = 11;
+            for (const synth::FrameBytes& bytes : sent) {
+                int differ = 0;
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    differ += record.Known(i + 1) && record.Field[i + 1] != bytes[i] ? 1 : 0;
+                fewest = std::min(fewest, differ);
+            }
+            score.FieldsWrong += sent.empty() ? record.KnownFieldCount() : fewest;
+        }
     });
     return score;
 }

@@ -19,6 +19,10 @@ struct DecodedSign {
     // A sign of a frame's line: its marker, fields and line end, which the
     // decoder gives out together.
     bool InFrame = false;
+    // A frame's digit: the decoder's most likely reading, also when Text is
+    // "?" for lack of confidence (then Confidence is that reading's); 0 for
+    // every other sign. What the confidences are calibrated against.
+    char Likely = 0;
 };
 
 }  // namespace qire::morse

@@ -18,6 +18,11 @@ struct FrameScore {
     int Partial = 0;      // partial, every known field that of a frame sent
     int PartialWrong = 0; // partial, a known field that of no frame sent
     int Garbled = 0;      // marker seen, no field known (garbled, incomplete)
+    // Fields of the frames shown "ok" or partial: known and matching a frame
+    // sent that the frame was matched to, or known in a frame that agrees
+    // with none (against the frame sent it agrees with most).
+    int FieldsRight = 0;
+    int FieldsWrong = 0;
 };
 
 // Splits the text into lines and "HI HI"/"HIHI" pieces as pasted text is,

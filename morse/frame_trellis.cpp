@@ -22,6 +22,14 @@ constexpr double SlipMove = -3.0;            // log 0.05
 constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
 constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
 constexpr double MaxLevelRise = 12.0;        // the level may rise this much above the marker's (fading)
+// A null (a deep fade, a spin null) is shorter than the level's window: the
+// level is also held under what the slots within NullHalfWindow around hold.
+// Thirteen slots of keying hold at least a quarter of key-down slots (a word
+// gap is seven), so keying that fits the model is never held back; in a null
+// the level drops to its floor, and the signs there become unsure instead
+// of read as the short sign that the null left of them.
+constexpr int NullHalfWindow = 6;
+constexpr double NullShare = 0.25;
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
@@ -174,14 +182,34 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         // and the signs there become unsure instead of confidently short.
         level[static_cast<std::size_t>(k)] = std::clamp((mean - 1.0) / FieldDuty, 0.5, MaxLevelRise * floorLevel);
     }
-    std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
+    // The level held under the energy of the slots close around (at each
+    // slot's own timing offset).
+    auto holdToNulls = [&](const std::vector<int>& offsets) {
+        double near = 0.0;
+        int from = 0, to = 0;  // [from, to) summed
+        for (int k = 0; k < seen; ++k) {
+            while (to < std::min(seen, k + NullHalfWindow + 1)) {
+                near += u[at(offsets[static_cast<std::size_t>(to)], to)];
+                ++to;
+            }
+            while (from < k - NullHalfWindow) {
+                near -= u[at(offsets[static_cast<std::size_t>(from)], from)];
+                ++from;
+            }
+            const double held = std::max(0.5, (near / (to - from) - 1.0) / NullShare);
+            double& l = level[static_cast<std::size_t>(k)];
+            l = std::min(l, held);
+        }
+        std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
+    };
+    std::vector<int> offsetAt(static_cast<std::size_t>(K), 0);
+    holdToNulls(offsetAt);
 
     // Two passes: the second takes the noise and the signal level from the
     // first pass's decisions (key-up slots away from any key-down for the
     // noise, key-down slots nearby for the level), which follows fading
     // better than the mean energy does.
     std::vector<char> keyDown(static_cast<std::size_t>(K), 0);
-    std::vector<int> offsetAt(static_cast<std::size_t>(K), 0);
     int pathEnd = 0;  // first slot after the frame, from the first pass
     FieldsDecode firstPass;
     for (int pass = 0; pass < 2; ++pass) {
@@ -239,6 +267,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 if (n >= 6)
                     level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, MaxLevelRise * floorLevel);
             }
+            holdToNulls(offsetAt);
             // The carrier's phase from the first reading's key-down slots.
             rms = std::sqrt(noise * scale);
             std::vector<std::complex<double>> down(static_cast<std::size_t>(seen));

@@ -12,9 +12,21 @@
 
 namespace {
 
-TEST(SampleRecording, DecodesEveryFrameWhole)
+struct SampleCase {
+    const char* name;  // samples/NAME.ogg and NAME.frames
+    int sent;
+    int whole;         // at least this many whole
+    int partial;       // at least this many partial
+};
+
+class SampleRecording : public testing::TestWithParam<SampleCase> {};
+
+// A frame shown is right, whole or partial: every field it shows is the
+// frame sent's.
+TEST_P(SampleRecording, DecodesToTheFramesSent)
 {
-    const std::string base = std::string(QIRE_SAMPLES_DIR) + "/pass-2026-12-01";
+    const SampleCase& c = GetParam();
+    const std::string base = std::string(QIRE_SAMPLES_DIR) + "/" + c.name;
     std::ifstream framesFile(base + ".frames");
     ASSERT_TRUE(framesFile) << "missing " << base << ".frames";
     std::vector<qire::synth::FrameBytes> sent;
@@ -30,7 +42,7 @@ TEST(SampleRecording, DecodesEveryFrameWhole)
         }
         sent.push_back(bytes);
     }
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), std::size_t(c.sent));
 
     qire::audio::RecordingReader reader;
     ASSERT_EQ(reader.Open(base + ".ogg"), qire::audio::ReadError::None);
@@ -38,8 +50,23 @@ TEST(SampleRecording, DecodesEveryFrameWhole)
     EXPECT_EQ(reader.Error(), qire::audio::ReadError::None);
     const std::string text = qire::test::DecodeSamples(std::span<const std::complex<float>>(samples), 3000).Text;
     const auto score = qire::test::ScoreText(text, sent);
-    EXPECT_EQ(score.Whole, 3) << text;
-    EXPECT_EQ(score.Wrong, 0);
+    EXPECT_GE(score.Whole, c.whole) << text;
+    EXPECT_GE(score.Partial, c.partial) << text;
+    EXPECT_EQ(score.Wrong, 0) << text;
+    EXPECT_EQ(score.PartialWrong, 0) << text;
+    EXPECT_EQ(score.FieldsWrong, 0) << text;
 }
+
+// The pass decodes whole; in the fades' sample, frames a null falls in
+// come out partial with the fields heard.
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRecording,
+                         testing::Values(SampleCase{"pass-2026-12-01", 3, 3, 0}, SampleCase{"fade-2026-12-02", 4, 1, 1}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
 
 }  // namespace

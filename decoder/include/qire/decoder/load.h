@@ -39,11 +39,6 @@ public:
     // Forgets frame `number` and every later one (0: all of them).
     void DropFrom(std::int64_t number);
 
-    // Takes over `other`'s frames from `number` on (and its count), keeping
-    // its own before it: for a copy that follows a load as it is re-decoded
-    // from a line.
-    void FollowFrom(const Load& other, std::int64_t number);
-
 private:
     std::string source_;
     std::int64_t keepLimit_;

@@ -5,7 +5,7 @@
 
 #include "qire/decoder/beacon_line.h"
 
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -4,10 +4,10 @@
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 
-#include "example_report.h"
+#include "qire/test/example_report.h"
+#include "qire/test/file_size_limit.h"
 #include "qire/test/files.h"
-#include "file_size_limit.h"
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "qire/decoder/load.h"
 #include "qire/loading/log_loading.h"
 
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "qire/morse/cw_decoder.h"
 #include "qire/test/audio_decoding.h"
 #include "qire/test/files.h"
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

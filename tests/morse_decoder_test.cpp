@@ -21,24 +21,8 @@ using qire::morse::CwDecoder;
 using qire::morse::DecodedSign;
 using qire::morse::DecoderSettings;
 using qire::synth::ToneSettings;
+using qire::test::FeedSynth;
 using qire::test::TextOf;
-
-// Feeds a synthesiser into the decoder at 8 kHz, `block` samples at a time.
-void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::vector<DecodedSign>& signs,
-          std::size_t block = 4096)
-{
-    // The decoder works at 8 kHz; these tests synthesise at that rate (the
-    // reader's resampling is tested with the reader).
-    EXPECT_EQ(rate, 8000);
-    const std::size_t channels = static_cast<std::size_t>(beacon.Channels());
-    std::vector<float> raw(block * channels);
-    std::vector<std::complex<float>> samples(block);
-    while (const std::size_t n = beacon.Render(raw)) {
-        for (std::size_t i = 0; i < n; ++i)
-            samples[i] = channels == 2 ? std::complex<float>(raw[2 * i], raw[2 * i + 1]) : std::complex<float>(raw[i], 0);
-        decoder.Process(std::span(samples.data(), n), signs);
-    }
-}
 
 struct PassCase {
     const char* name;
@@ -76,7 +60,7 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
     settings.IQ = c.iq;
     CwDecoder decoder(settings);
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
 
     const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
@@ -130,7 +114,7 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     settings.Wpm = 18;
     CwDecoder decoder(settings);
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     EXPECT_EQ(qire::test::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
     ASSERT_FALSE(signs.empty());
@@ -167,7 +151,7 @@ TEST_P(DecodesWords, AroundFramesOnLinesOfTheirOwn)
     qire::synth::BeaconSynth beacon(GetParam().sent, tone);
     CwDecoder decoder;
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     EXPECT_EQ(TextOf(signs), GetParam().decoded);
     ASSERT_FALSE(signs.empty());
@@ -206,7 +190,7 @@ TEST_P(MarkerOnce, WordsStopAtTheNextMarker)
     qire::synth::BeaconSynth beacon(pass.Text, tone);
     CwDecoder decoder;
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     const std::string text = TextOf(signs);
     int frames = 0;
@@ -236,7 +220,7 @@ TEST(DecoderBlocks, SameTextWhateverTheBlockSize)
         qire::synth::BeaconSynth beacon(pass.Text, tone);
         CwDecoder decoder;
         std::vector<DecodedSign> signs;
-        Feed(beacon, tone.SampleRate, decoder, signs, blocks[i]);
+        FeedSynth(beacon, decoder, signs, blocks[i]);
         decoder.Finish(signs);
         texts[i] = TextOf(signs);
     }
@@ -258,14 +242,14 @@ TEST(DecoderRecovery, NewStationAfterGapIsFound)
     a.SnrDb = -2;
     a.TailSeconds = 20;  // the gap
     qire::synth::BeaconSynth one(first.Text, a);
-    Feed(one, a.SampleRate, decoder, signs);
+    FeedSynth(one, decoder, signs);
     ToneSettings b = a;
     b.PitchHz = 1700;
     b.Wpm = 30;
     b.Seed = 9;
     b.TailSeconds = 1;
     qire::synth::BeaconSynth two(second.Text, b);
-    Feed(two, b.SampleRate, decoder, signs);
+    FeedSynth(two, decoder, signs);
     decoder.Finish(signs);
     const std::string text = TextOf(signs);
     EXPECT_EQ(qire::test::ScoreText(text, first.Frames).Whole, 1) << text;
@@ -283,7 +267,7 @@ TEST(DecoderHonesty, NoiseGivesNothing)
         qire::synth::BeaconSynth beacon("", tone);
         CwDecoder decoder;
         std::vector<DecodedSign> signs;
-        Feed(beacon, tone.SampleRate, decoder, signs);
+        FeedSynth(beacon, decoder, signs);
         decoder.Finish(signs);
         EXPECT_TRUE(signs.empty()) << TextOf(signs);
     }
@@ -302,7 +286,7 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         qire::synth::BeaconSynth beacon(pass.Text, tone);
         CwDecoder decoder;
         std::vector<DecodedSign> signs;
-        Feed(beacon, tone.SampleRate, decoder, signs);
+        FeedSynth(beacon, decoder, signs);
         decoder.Finish(signs);
         const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
@@ -349,7 +333,7 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     beacon.Render(raw);
     std::vector<std::complex<float>> samples(raw.begin(), raw.end());
     decoder.Process(samples, signs);
-    Feed(noise, quiet.SampleRate, decoder, signs);
+    FeedSynth(noise, decoder, signs);
     decoder.Finish(signs);
     const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, 0);
@@ -378,7 +362,7 @@ TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
     qire::synth::BeaconSynth beacon(text, tone);
     CwDecoder decoder;
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     const auto score = qire::test::ScoreText(TextOf(signs), frames);
     EXPECT_EQ(score.Whole, 3) << TextOf(signs);
@@ -514,20 +498,13 @@ TEST_P(SignDelay, LastSignOutWithinASecond)
     qire::synth::BeaconSynth beacon(sent, tone);
     CwDecoder decoder;
     std::vector<DecodedSign> signs;
-    std::vector<float> raw(80);
-    std::vector<std::complex<float>> samples(raw.size());
     std::vector<double> delays(marks.size(), -1.0);
-    std::int64_t fed = 0;
-    while (const std::size_t n = beacon.Render(raw)) {
-        for (std::size_t i = 0; i < n; ++i)
-            samples[i] = raw[i];
-        decoder.Process(std::span(samples.data(), n), signs);
-        fed += static_cast<std::int64_t>(n);
+    FeedSynth(beacon, decoder, signs, 80, [&](std::int64_t fed) {
         const std::string text = TextOf(signs);
         for (std::size_t m = 0; m < marks.size(); ++m)
             if (delays[m] < 0 && text.starts_with(marks[m].first))
                 delays[m] = static_cast<double>(fed) / tone.SampleRate - marks[m].second;
-    }
+    });
     decoder.Finish(signs);
     EXPECT_EQ(TextOf(signs), expected);
     for (std::size_t m = 0; m < marks.size(); ++m) {

@@ -1,14 +1,17 @@
 // Audio decoded as the tests of the audio decoder take it: a recording read
-// whole, and samples through the Morse decoder (its signs, their text and
-// the frames they make, as the receiver makes them).
+// whole, a synthesised pass or samples through the Morse decoder (its signs,
+// their text and the frames they make, as the receiver makes them).
 #pragma once
 
 #include "qire/audio/recording_reader.h"
 #include "qire/decoder/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
+#include "qire/synth/beacon_synth.h"
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +23,13 @@ std::vector<std::complex<float>> ReadAll(audio::RecordingReader& reader, std::si
 
 // The text of the signs, in order.
 std::string TextOf(const std::vector<morse::DecodedSign>& signs);
+
+// A synthesiser's pass into `decoder`, rendered and decoded `block` samples
+// at a time (I/Q as complex samples), its signs appended to `signs`; not
+// finished. `afterBlock` is told the samples fed so far after each block.
+// The synthesiser must render at the working rate.
+void FeedSynth(synth::BeaconSynth& beacon, morse::CwDecoder& decoder, std::vector<morse::DecodedSign>& signs,
+               std::size_t block = 4096, const std::function<void(std::int64_t fed)>& afterBlock = {});
 
 struct Decoded {
     std::vector<morse::DecodedSign> Signs;

@@ -167,6 +167,7 @@ int Synth(const Args& args)
 morse::DecoderSettings DecoderFrom(const Args& args)
 {
     morse::DecoderSettings settings;
+    settings.WorkingRate = audio::WorkingRate;
     settings.IQ = args.Has("iq");
     if (args.Has("pitch"))
         settings.PitchHz = args.Number("pitch", 0);
@@ -217,7 +218,7 @@ int Score(const Args& args)
         sent.push_back(bytes);
     }
     const std::string& path = args.positional[0];
-    const test::FrameScore ours = test::ScoreText(DecodeFile(path, morse::DecoderSettings{}).text, sent);
+    const test::FrameScore ours = test::ScoreText(DecodeFile(path, DecoderFrom(Args{})).text, sent);
     std::printf("sent=%d ours=%d ours_wrong=%d ours_partial=%d ours_partial_wrong=%d", ours.Sent, ours.Whole,
                 ours.Wrong, ours.Partial, ours.PartialWrong);
     if (!args.Has("no-multimon")) {
@@ -402,14 +403,14 @@ int Noise(const Args& args)
         return 2;
     const double seconds = std::atof(args.positional[0].c_str());
     synth::ToneSettings tone;
-    tone.SampleRate = 8000;
+    tone.SampleRate = audio::WorkingRate;
     tone.LeadSeconds = seconds;
     tone.TailSeconds = 0;
     tone.Seed = static_cast<std::uint64_t>(args.Number("seed", 99));
     synth::BeaconSynth beacon("", tone);
-    morse::CwDecoder decoder;
+    morse::CwDecoder decoder(DecoderFrom(Args{}));
     std::vector<morse::DecodedSign> signs;
-    std::vector<float> block(8000);
+    std::vector<float> block(audio::WorkingRate);
     std::vector<std::complex<float>> samples(block.size());
     while (const std::size_t n = beacon.Render(block)) {
         for (std::size_t i = 0; i < n; ++i)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ using qire::morse::DecoderSettings;
 using qire::synth::ToneSettings;
 using qire::test::FeedSynth;
 using qire::test::TextOf;
+using qire::test::WorkingDecoderSettings;
 
 struct PassCase {
     const char* name;
@@ -56,7 +58,7 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
     tone.Noise = c.noise;
     tone.Seed = 5;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
-    DecoderSettings settings;
+    DecoderSettings settings = WorkingDecoderSettings();
     settings.IQ = c.iq;
     CwDecoder decoder(settings);
     std::vector<DecodedSign> signs;
@@ -99,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"WithoutAnyNoise", 22, 700, 0, 0, 0, 0, false, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The working rate is the audio chain's, given in the settings: a decoder
+// made without one is refused rather than dividing by zero.
+TEST(DecoderRate, RefusedWithoutAWorkingRate)
+{
+    EXPECT_THROW(CwDecoder{DecoderSettings{}}, std::invalid_argument);
+    EXPECT_NO_THROW(CwDecoder{WorkingDecoderSettings()});
+}
+
 // Pinning the pitch and the speed decodes the same, and the pinned values
 // are the ones reported.
 TEST(DecoderPins, PitchAndSpeedPinned)
@@ -109,7 +119,7 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     tone.PitchHz = 1000;
     tone.SnrDb = -3;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
-    DecoderSettings settings;
+    DecoderSettings settings = WorkingDecoderSettings();
     settings.PitchHz = 1000;
     settings.Wpm = 18;
     CwDecoder decoder(settings);
@@ -149,7 +159,7 @@ TEST_P(DecodesWords, AroundFramesOnLinesOfTheirOwn)
     tone.LeadSeconds = 8;
     tone.FadeDepthDb = GetParam().fadeDb;
     qire::synth::BeaconSynth beacon(GetParam().sent, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
@@ -188,7 +198,7 @@ TEST_P(MarkerOnce, WordsStopAtTheNextMarker)
     tone.FadeDepthDb = 10;
     tone.Seed = GetParam() + 100;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
@@ -218,7 +228,7 @@ TEST(DecoderBlocks, SameTextWhateverTheBlockSize)
     const std::size_t blocks[2] = {37, 8192};
     for (int i = 0; i < 2; ++i) {
         qire::synth::BeaconSynth beacon(pass.Text, tone);
-        CwDecoder decoder;
+        CwDecoder decoder(WorkingDecoderSettings());
         std::vector<DecodedSign> signs;
         FeedSynth(beacon, decoder, signs, blocks[i]);
         decoder.Finish(signs);
@@ -234,7 +244,7 @@ TEST(DecoderRecovery, NewStationAfterGapIsFound)
 {
     const auto first = qire::synth::RandomPass(11, 1, false);
     const auto second = qire::synth::RandomPass(12, 1, false);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     ToneSettings a;
     a.PitchHz = 600;
@@ -265,7 +275,7 @@ TEST(DecoderHonesty, NoiseGivesNothing)
         tone.TailSeconds = 0;
         tone.Seed = seed;
         qire::synth::BeaconSynth beacon("", tone);
-        CwDecoder decoder;
+        CwDecoder decoder(WorkingDecoderSettings());
         std::vector<DecodedSign> signs;
         FeedSynth(beacon, decoder, signs);
         decoder.Finish(signs);
@@ -284,7 +294,7 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         tone.SnrDb = -13;
         tone.Seed = seed;
         qire::synth::BeaconSynth beacon(pass.Text, tone);
-        CwDecoder decoder;
+        CwDecoder decoder(WorkingDecoderSettings());
         std::vector<DecodedSign> signs;
         FeedSynth(beacon, decoder, signs);
         decoder.Finish(signs);
@@ -326,7 +336,7 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     quiet.TailSeconds = 0;
     quiet.Seed = 77;
     qire::synth::BeaconSynth noise("", quiet);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     const auto half = static_cast<std::size_t>(beacon.TotalFrames() * 6 / 10);
     std::vector<float> raw(half);
@@ -360,7 +370,7 @@ TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
     tone.SnrDb = 4;
     tone.Seed = 2;
     qire::synth::BeaconSynth beacon(text, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
@@ -423,7 +433,7 @@ TEST_P(TurnedDash, IsNotReadAsTwoDots)
     for (std::size_t i = 0; i < clean.size(); ++i)
         samples[i] = {(i >= from && i < to ? -clean[i] : clean[i]) + noise[i], 0.0f};
 
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     decoder.Process(samples, signs);
     decoder.Finish(signs);
@@ -496,7 +506,7 @@ TEST_P(SignDelay, LastSignOutWithinASecond)
         sent += "\n";
     }
     qire::synth::BeaconSynth beacon(sent, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     std::vector<double> delays(marks.size(), -1.0);
     FeedSynth(beacon, decoder, signs, 80, [&](std::int64_t fed) {

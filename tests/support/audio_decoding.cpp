@@ -24,6 +24,13 @@ std::string TextOf(const std::vector<morse::DecodedSign>& signs)
     return text;
 }
 
+morse::DecoderSettings WorkingDecoderSettings()
+{
+    morse::DecoderSettings settings;
+    settings.WorkingRate = audio::WorkingRate;
+    return settings;
+}
+
 void FeedSynth(synth::BeaconSynth& beacon, morse::CwDecoder& decoder, std::vector<morse::DecodedSign>& signs,
                std::size_t block, const std::function<void(std::int64_t fed)>& afterBlock)
 {

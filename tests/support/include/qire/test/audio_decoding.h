@@ -24,6 +24,9 @@ std::vector<std::complex<float>> ReadAll(audio::RecordingReader& reader, std::si
 // The text of the signs, in order.
 std::string TextOf(const std::vector<morse::DecodedSign>& signs);
 
+// The decoder's settings as the receiver gives them: at the working rate.
+morse::DecoderSettings WorkingDecoderSettings();
+
 // A synthesiser's pass into `decoder`, rendered and decoded `block` samples
 // at a time (I/Q as complex samples), its signs appended to `signs`; not
 // finished. `afterBlock` is told the samples fed so far after each block.
@@ -40,9 +43,9 @@ struct Decoded {
 // `samples` at the working rate through a CwDecoder, `block` samples at a
 // time (0: all at once), finished; their signs to frames by SignFrames.
 Decoded DecodeSamples(std::span<const std::complex<float>> samples, std::size_t block = 0,
-                      const morse::DecoderSettings& settings = {});
+                      const morse::DecoderSettings& settings = WorkingDecoderSettings());
 // The same for real samples.
 Decoded DecodeSamples(std::span<const float> samples, std::size_t block = 0,
-                      const morse::DecoderSettings& settings = {});
+                      const morse::DecoderSettings& settings = WorkingDecoderSettings());
 
 }  // namespace qire::test

@@ -3,7 +3,7 @@
 // file, and the sharing queue.
 #include "qire/archive/archive.h"
 
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 
 #include "qire/test/temp_dir_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "qire/archive/archive.h"
 #include "qire/audio/recording_reader.h"
 #include "qire/cli/decode_run.h"
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/morse/sign_frames.h"
 #include "qire/output/csv_writer.h"
 #include "qire/synth/beacon_synth.h"

@@ -2,8 +2,8 @@
 // same frames, pasted separators split frames as the whole-text rule does,
 // frames come out as soon as they are complete, and a load keeps, counts,
 // cuts back and shows its frames in the window's store.
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/load.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/load.h"
 
 #include <gtest/gtest.h>
 

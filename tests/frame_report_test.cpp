@@ -1,6 +1,6 @@
 // The frame report: its text byte for byte, the one-line report of a frame
 // that was not decoded, and writing it without ever losing the old report.
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 

@@ -3,7 +3,7 @@
 // beacon frames are read whole, and text read without a frame's own
 // decoding never becomes a frame.
 #include "qire/audio/recording_reader.h"
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/test/audio_decoding.h"
 #include "qire/test/files.h"

@@ -10,9 +10,9 @@
 #include "qire/audio/sample_guard.h"
 #include "qire/audio/stream_resampler.h"
 #include "qire/audio/working_rate.h"
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/heard_at.h"
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/heard_at.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/sign_frames.h"
 

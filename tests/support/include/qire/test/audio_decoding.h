@@ -4,7 +4,7 @@
 #pragma once
 
 #include "qire/audio/recording_reader.h"
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/synth/beacon_synth.h"
 

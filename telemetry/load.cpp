@@ -1,4 +1,4 @@
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 
 #include <stdexcept>
 

@@ -5,8 +5,8 @@
 // text from an edited line.
 #pragma once
 
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/frame_store.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,7 +3,7 @@
 // open it, once the window is shown: it is read on its own thread while the
 // window draws itself and answers.
 #include "command_line.h"
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/main_window.h"
 

@@ -1,6 +1,6 @@
 #include "qire/archive/archived_frame.h"
 
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 
 namespace qire::archive {
 

@@ -1,8 +1,9 @@
-// libsndfile and libsoxr behind RecordingReader.
+// libsndfile behind RecordingReader; its samples go through Resampler.
 #include "qire/audio/recording_reader.h"
 
+#include "qire/audio/resampler.h"
+
 #include <sndfile.h>
-#include <soxr.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -67,11 +68,9 @@ std::string StartText(SNDFILE* file)
 
 struct RecordingReader::Handles {
     SNDFILE* file = nullptr;
-    soxr_t resampler = nullptr;
+    std::unique_ptr<Resampler> resampler;
     ~Handles()
     {
-        if (resampler)
-            soxr_delete(resampler);
         if (file)
             sf_close(file);
     }
@@ -161,21 +160,13 @@ ReadError RecordingReader::Open(const std::string& path, ChannelUse use)
     }
 
     const unsigned outChannels = use == ChannelUse::IQ ? 2 : 1;
-    if (sf.samplerate != workingRate) {
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
-        soxr_error_t failed = nullptr;
-        handles_->resampler =
-            soxr_create(sf.samplerate, workingRate, outChannels, &failed, &io, &quality, nullptr);
-        if (failed || !handles_->resampler) {
-            Close();
-            return error_ = ReadError::BadHeader;
-        }
+    handles_->resampler = std::make_unique<Resampler>(sf.samplerate, workingRate, outChannels);
+    if (!handles_->resampler->Ok()) {
+        Close();
+        return error_ = ReadError::BadHeader;
     }
     fileBlock_.resize(static_cast<std::size_t>(BlockFrames) * static_cast<std::size_t>(sf.channels));
     resamplerIn_.resize(static_cast<std::size_t>(BlockFrames) * outChannels);
-    const double ratio = static_cast<double>(workingRate) / sf.samplerate;
-    resamplerOut_.resize((static_cast<std::size_t>(BlockFrames * ratio) + 64) * outChannels);
     return error_;
 }
 
@@ -227,43 +218,20 @@ bool RecordingReader::Refill()
         }
     }
     outAt_ = 0;
-    if (!handles_->resampler) {
-        std::copy_n(resamplerIn_.begin(), static_cast<std::size_t>(got) * outChannels, resamplerOut_.begin());
-        outCount_ = static_cast<std::size_t>(got);
-        if (inputDone_)
-            drained_ = true;
-        return got > 0;
-    }
-    // The resampler may hold input back when its output is full: feed the
-    // rest until the whole block is taken.
-    std::size_t produced = 0;
-    std::size_t taken = 0;
-    const std::size_t total = static_cast<std::size_t>(got);
-    do {
-        if (resamplerOut_.size() < (produced + 1024) * outChannels)
-            resamplerOut_.resize((produced + 1024) * outChannels * 2);
-        const std::size_t capacity = resamplerOut_.size() / outChannels - produced;
-        std::size_t done = 0;
-        std::size_t made = 0;
-        soxr_error_t failed = inputDone_
-            ? soxr_process(handles_->resampler, nullptr, 0, nullptr,
-                           resamplerOut_.data() + produced * outChannels, capacity, &made)
-            : soxr_process(handles_->resampler, resamplerIn_.data() + taken * outChannels, total - taken, &done,
-                           resamplerOut_.data() + produced * outChannels, capacity, &made);
-        if (failed) {
-            error_ = ReadError::DecodeFailed;
-            drained_ = true;
-            return false;
-        }
-        taken += done;
-        produced += made;
-        if (made == 0 && done == 0)
-            break;
-    } while (taken < total);
-    outCount_ = produced;
-    if (inputDone_ && produced == 0)
+    resamplerOut_.clear();
+    const bool resampled =
+        inputDone_ ? handles_->resampler->Flush(resamplerOut_)
+                   : handles_->resampler->Process(
+                         std::span(resamplerIn_.data(), static_cast<std::size_t>(got) * outChannels), resamplerOut_);
+    if (!resampled) {
+        error_ = ReadError::DecodeFailed;
         drained_ = true;
-    return true;
+        return false;
+    }
+    outCount_ = resamplerOut_.size() / outChannels;
+    if (inputDone_ && outCount_ == 0)
+        drained_ = true;
+    return outCount_ > 0 || !drained_;
 }
 
 std::size_t RecordingReader::Read(std::span<std::complex<float>> out)

@@ -187,6 +187,7 @@ int Synth(const Args& args)
 morse::DecoderSettings DecoderFrom(const Args& args)
 {
     morse::DecoderSettings settings;
+    settings.WorkingRate = audio::WorkingRate;
     settings.IQ = args.Has("iq");
     if (args.Has("pitch"))
         settings.PitchHz = args.Number("pitch", 0);
@@ -435,14 +436,14 @@ int Noise(const Args& args)
         return 2;
     const double seconds = std::atof(args.positional[0].c_str());
     synth::ToneSettings tone;
-    tone.SampleRate = 8000;
+    tone.SampleRate = audio::WorkingRate;
     tone.LeadSeconds = seconds;
     tone.TailSeconds = 0;
     tone.Seed = static_cast<std::uint64_t>(args.Number("seed", 99));
     synth::BeaconSynth beacon("", tone);
-    morse::CwDecoder decoder;
+    morse::CwDecoder decoder(DecoderFrom(Args{}));
     std::vector<morse::DecodedSign> signs;
-    std::vector<float> block(8000);
+    std::vector<float> block(audio::WorkingRate);
     std::vector<std::complex<float>> samples(block.size());
     while (const std::size_t n = beacon.Render(block)) {
         for (std::size_t i = 0; i < n; ++i)

@@ -1,8 +1,8 @@
 // The decoder core against the cost of merely finding the line ends of the
 // same buffer.
 #include "generated_log.h"
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/line_splitter.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/line_splitter.h"
 
 #include <benchmark/benchmark.h>
 

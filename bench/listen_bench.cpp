@@ -4,7 +4,7 @@
 // paste box, frames), in the real window offscreen. Prints the CPU time the
 // whole program took against the time that passed, as a share of one core.
 // Usage: listen_bench SECONDS WORK_DIR
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/listen/recording_source.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"

@@ -3,7 +3,7 @@
 // the first frame is shown. Its archive is qire's, in the data folder
 // (XDG_DATA_HOME): bench/run points that at an empty folder and at one
 // holding 100,000 frames.
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/control_names.h"
 #include "qire/window/main_window.h"

@@ -4,7 +4,7 @@
 // decoder adds it), an hour of beacon text arriving sign by sign at 22 WPM,
 // and opening a log of 100,000 lines through the File > Open path.
 #include "generated_log.h"
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/window/log_opening.h"
 #include "qire/window/control_names.h"
 #include "qire/window/main_window.h"

@@ -1,6 +1,6 @@
 #include "qire/cli/options.h"
 
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 
 #include <charconv>
 #include <optional>

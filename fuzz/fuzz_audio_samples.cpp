@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     audio::SampleGuard guard(rate, 1);
     audio::StreamResampler resampler(rate, audio::WorkingRate);
-    morse::CwDecoder decoder;
+    morse::DecoderSettings settings;
+    settings.WorkingRate = audio::WorkingRate;
+    morse::CwDecoder decoder(settings);
     bool whole = false;
     morse::SignFrames frames([&](const Frame& frame, const HeardAt& heard) {
         whole = whole || frame.Record.State == FrameState::Decoded;

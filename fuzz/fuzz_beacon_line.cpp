@@ -1,7 +1,7 @@
 // One beacon line through the decoder with both separators. Besides not
 // crashing: the decoder's result agrees with the general noise-word passes,
 // case does not matter, and a decoded or partial frame is well formed.
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // input as its file name, is UTF-8 (made valid again it is unchanged), and
 // valid UTF-8 passes unchanged; the file name quoted for a message holds no
 // control byte.
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 #include "qire/files/quoted_name.h"
 #include "qire/output/csv_writer.h"
 #include "qire/output/frame_report.h"

@@ -6,9 +6,9 @@
 // leave the last good load as it was; the count equals the number of marker
 // lines, each kept record is what its line decodes to, the log is never
 // written, and a report blocked by a directory does not stop the load.
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/line_splitter.h"
-#include "qire/decoder/text_transcoder.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/line_splitter.h"
+#include "qire/telemetry/text_transcoder.h"
 #include "qire/loading/log_loading.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"

@@ -4,10 +4,10 @@
 // span, and the frame count of a load equals the number of marker lines.
 // The text transcoder fed the same chunks gives the same text (and verdict)
 // as the whole bytes at once.
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/line_splitter.h"
-#include "qire/decoder/text_transcoder.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/line_splitter.h"
+#include "qire/telemetry/text_transcoder.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // decoded with "HI HI"). With a small line limit (from the first byte as
 // well), pasted and log text stop at the same frame and line whole and in
 // chunks, and the frames before are the first frames of the unlimited run.
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/line_splitter.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/line_splitter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "qire/input/config_file.h"
 
-#include "qire/decoder/line_splitter.h"
-#include "qire/decoder/text_transcoder.h"
+#include "qire/telemetry/line_splitter.h"
+#include "qire/telemetry/text_transcoder.h"
 #include "qire/files/fd_reader.h"
 
 namespace qire {

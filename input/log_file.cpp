@@ -1,6 +1,6 @@
 #include "qire/input/log_file.h"
 
-#include "qire/decoder/text_transcoder.h"
+#include "qire/telemetry/text_transcoder.h"
 
 namespace qire {
 

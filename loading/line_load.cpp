@@ -1,6 +1,6 @@
 #include "qire/loading/line_load.h"
 
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 
 #include <algorithm>
 

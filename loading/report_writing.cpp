@@ -1,6 +1,6 @@
 #include "qire/loading/report_writing.h"
 
-#include "qire/decoder/channel_table.h"
+#include "qire/telemetry/channel_table.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 

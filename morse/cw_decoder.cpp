@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -57,10 +58,18 @@ void HideFrameMarkers(std::vector<TextSign>& signs)
         wordStart = i + 1;
     }
 }
+
+// Without its rate the front end would divide by zero.
+const DecoderSettings& WithRate(const DecoderSettings& settings)
+{
+    if (settings.WorkingRate <= 0)
+        throw std::invalid_argument("the decoder needs the working rate");
+    return settings;
+}
 }  // namespace
 
 CwDecoder::CwDecoder(const DecoderSettings& settings)
-    : settings_(settings),
+    : settings_(WithRate(settings)),
       frontEnd_(FrontEndSettings{settings.WorkingRate, settings.IQ, settings.MinPitchHz, settings.MaxPitchHz,
                                  settings.PitchHz, settings.FollowHz})
 {

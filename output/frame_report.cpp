@@ -1,7 +1,7 @@
 #include "qire/output/frame_report.h"
 
-#include "qire/decoder/status_words.h"
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/status_words.h"
+#include "qire/telemetry/value_text.h"
 
 namespace qire {
 namespace {

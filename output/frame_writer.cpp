@@ -2,7 +2,7 @@
 
 #include "qire/output/csv_writer.h"
 #include "qire/output/json_writer.h"
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 #include "qire/output/frame_report.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "qire/output/json_writer.h"
 
-#include "qire/decoder/status_words.h"
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/status_words.h"
+#include "qire/telemetry/value_text.h"
 #include "qire/output/utf8_text.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // file, and the sharing queue.
 #include "qire/archive/archive.h"
 
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

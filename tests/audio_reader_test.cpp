@@ -6,8 +6,8 @@
 #include "qire/synth/recording_writer.h"
 #include "qire/test/audio_decoding.h"
 #include "qire/test/files.h"
+#include "qire/test/temp_dir_fixture.h"
 #include "qire/test/wav_bytes.h"
-#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The beacon line decoder: normalisation, marker and length tests, partial
 // and garbled fields, the DE data byte, the calibration and hexadecimal field reading.
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 
 #include <gtest/gtest.h>
 

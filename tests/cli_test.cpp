@@ -2,19 +2,18 @@
 // exit statuses, standard input, pasted text, chunked reading, CSV quoting
 // and JSON escaping; recordings decoded from their Morse.
 #include "qire/archive/archive.h"
-#include "qire/cli/decode_run.h"
-#include "qire/decoder/utc_time.h"
-
-#include "example_report.h"
 #include "qire/audio/recording_reader.h"
+#include "qire/cli/decode_run.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/morse/sign_frames.h"
 #include "qire/output/csv_writer.h"
 #include "qire/synth/beacon_synth.h"
 #include "qire/synth/recording_writer.h"
+#include "qire/test/example_report.h"
 #include "qire/test/files.h"
+#include "qire/test/temp_dir_fixture.h"
 #include "qire/test/text_bytes.h"
 #include "qire/test/wav_bytes.h"
-#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The settings file: line rules, keys, case, and files that cannot be read.
 #include "qire/input/config_file.h"
 
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

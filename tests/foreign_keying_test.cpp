@@ -3,7 +3,7 @@
 // keyer of its own. The alphabet is checked against that table; and
 // frames keyed with long dashes, Farnsworth gaps or jittered elements may
 // come out garbled, but a frame shown whole is always the frame sent.
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/reception/receiver.h"

@@ -2,8 +2,8 @@
 // same frames, pasted separators split frames as the whole-text rule does,
 // frames come out as soon as they are complete, and a load keeps, counts,
 // cuts back and shows its frames in the window's store.
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/load.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/load.h"
 
 #include <gtest/gtest.h>
 
@@ -238,22 +238,25 @@ TEST(Load, DropFromCutsBackAndFramesFollowOnAgain)
     EXPECT_TRUE(load.Frames().empty());
 }
 
-// A copy that follows a load re-decoded from frame 3 on ends up equal to
-// the load, and shows in the store as the whole load would.
-TEST(Load, FollowingFromAFrameGivesTheSameLoadAndStore)
+// A load cut back to frame 3 and decoded on from there (as the paste box's
+// load is after an edit) ends up equal to the load of the whole new text,
+// and shown in the store from frame 3 on gives the store of the whole load.
+TEST(Load, DecodedOnFromAFrameGivesTheSameLoadAndStore)
 {
-    const Load before = LoadOfText("temp.txt", "QIRE 1\nQIRE 2\nQIRE 3\nQIRE 4\n", TextKind::Pasted, 100);
+    Load load = LoadOfText("temp.txt", "QIRE 1\nQIRE 2\nQIRE 3\nQIRE 4\n", TextKind::Pasted, 100);
     const Load after = LoadOfText("temp.txt", "QIRE 1\nQIRE 2\n" + std::string(kFrame) + "\n", TextKind::Pasted, 100);
-    Load copy = before;
     TelemetryState state;
-    ShowLoadInStore(copy, state);
-    copy.FollowFrom(after, 3);
-    ShowLoadInStore(copy, state, 3);
+    ShowLoadInStore(load, state);
+    load.DropFrom(3);
+    FrameBuilder builder(TextKind::Pasted, 3);
+    builder.Feed(std::string(kFrame) + "\n", [&](const Frame& f) { load.Add(f); });
+    builder.Finish([&](const Frame& f) { load.Add(f); });
+    ShowLoadInStore(load, state, 3);
 
-    ASSERT_EQ(copy.FrameCount(), 3);
-    ASSERT_EQ(copy.Frames().size(), 3u);
-    EXPECT_EQ(copy.Frames()[1].Record.Text, "QIRE2");
-    EXPECT_EQ(copy.Frames()[2].Record.Text, kFrameText);
+    ASSERT_EQ(load.FrameCount(), 3);
+    ASSERT_EQ(load.Frames().size(), 3u);
+    EXPECT_EQ(load.Frames()[1].Record.Text, "QIRE2");
+    EXPECT_EQ(load.Frames()[2].Record.Text, kFrameText);
     TelemetryState whole;
     ShowLoadInStore(after, whole);
     EXPECT_EQ(state.FrameCount, whole.FrameCount);
@@ -264,12 +267,6 @@ TEST(Load, FollowingFromAFrameGivesTheSameLoadAndStore)
             EXPECT_EQ(state.FrameStore(n).Text, whole.FrameStore(n).Text) << n;
         }
     }
-
-    // A copy that lacks frames before the number takes the whole load.
-    Load empty;
-    empty.FollowFrom(after, 3);
-    EXPECT_EQ(empty.FrameCount(), 3);
-    EXPECT_EQ(empty.Frames().size(), 3u);
 }
 
 TEST(Load, FrameOutOfTurnIsRefused)

@@ -1,13 +1,13 @@
 // The frame report: its text byte for byte, the one-line report of a frame
 // that was not decoded, and writing it without ever losing the old report.
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 #include "qire/output/frame_report.h"
 #include "qire/output/report_file.h"
 
-#include "example_report.h"
+#include "qire/test/example_report.h"
+#include "qire/test/file_size_limit.h"
 #include "qire/test/files.h"
-#include "file_size_limit.h"
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

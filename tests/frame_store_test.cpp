@@ -1,8 +1,8 @@
 // The shared state across loads: counting marker lines, which records a load
 // writes, and what stays outside the store's 100 records.
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/channel_table.h"
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/channel_table.h"
+#include "qire/telemetry/frame_store.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // frames before the number it returns are those it held before.
 #include "qire/loading/line_load.h"
 
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 
 #include <gtest/gtest.h>
 

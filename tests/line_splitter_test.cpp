@@ -1,5 +1,5 @@
 // Splitting input into lines: whole texts and chunked streams.
-#include "qire/decoder/line_splitter.h"
+#include "qire/telemetry/line_splitter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "qire/output/report_file.h"
 
 #include "qire/test/files.h"
+#include "qire/test/temp_dir_fixture.h"
 #include "qire/test/text_bytes.h"
-#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

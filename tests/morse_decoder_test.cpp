@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,24 +22,9 @@ using qire::morse::CwDecoder;
 using qire::morse::DecodedSign;
 using qire::morse::DecoderSettings;
 using qire::synth::ToneSettings;
+using qire::test::FeedSynth;
 using qire::test::TextOf;
-
-// Feeds a synthesiser into the decoder at 8 kHz, `block` samples at a time.
-void Feed(qire::synth::BeaconSynth& beacon, int rate, CwDecoder& decoder, std::vector<DecodedSign>& signs,
-          std::size_t block = 4096)
-{
-    // The decoder works at 8 kHz; these tests synthesise at that rate (the
-    // reader's resampling is tested with the reader).
-    EXPECT_EQ(rate, 8000);
-    const std::size_t channels = static_cast<std::size_t>(beacon.Channels());
-    std::vector<float> raw(block * channels);
-    std::vector<std::complex<float>> samples(block);
-    while (const std::size_t n = beacon.Render(raw)) {
-        for (std::size_t i = 0; i < n; ++i)
-            samples[i] = channels == 2 ? std::complex<float>(raw[2 * i], raw[2 * i + 1]) : std::complex<float>(raw[i], 0);
-        decoder.Process(std::span(samples.data(), n), signs);
-    }
-}
+using qire::test::WorkingDecoderSettings;
 
 struct PassCase {
     const char* name;
@@ -72,11 +58,11 @@ TEST_P(DecodesPass, FramesWholeWithPitchSpeedAndTiming)
     tone.Noise = c.noise;
     tone.Seed = 5;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
-    DecoderSettings settings;
+    DecoderSettings settings = WorkingDecoderSettings();
     settings.IQ = c.iq;
     CwDecoder decoder(settings);
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
 
     const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
@@ -115,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"WithoutAnyNoise", 22, 700, 0, 0, 0, 0, false, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The working rate is the audio chain's, given in the settings: a decoder
+// made without one is refused rather than dividing by zero.
+TEST(DecoderRate, RefusedWithoutAWorkingRate)
+{
+    EXPECT_THROW(CwDecoder{DecoderSettings{}}, std::invalid_argument);
+    EXPECT_NO_THROW(CwDecoder{WorkingDecoderSettings()});
+}
+
 // Pinning the pitch and the speed decodes the same, and the pinned values
 // are the ones reported.
 TEST(DecoderPins, PitchAndSpeedPinned)
@@ -125,12 +119,12 @@ TEST(DecoderPins, PitchAndSpeedPinned)
     tone.PitchHz = 1000;
     tone.SnrDb = -3;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
-    DecoderSettings settings;
+    DecoderSettings settings = WorkingDecoderSettings();
     settings.PitchHz = 1000;
     settings.Wpm = 18;
     CwDecoder decoder(settings);
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     EXPECT_EQ(qire::test::ScoreText(TextOf(signs), pass.Frames).Whole, 1);
     ASSERT_FALSE(signs.empty());
@@ -165,9 +159,9 @@ TEST_P(DecodesWords, AroundFramesOnLinesOfTheirOwn)
     tone.LeadSeconds = 8;
     tone.FadeDepthDb = GetParam().fadeDb;
     qire::synth::BeaconSynth beacon(GetParam().sent, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     EXPECT_EQ(TextOf(signs), GetParam().decoded);
     ASSERT_FALSE(signs.empty());
@@ -204,9 +198,9 @@ TEST_P(MarkerOnce, WordsStopAtTheNextMarker)
     tone.FadeDepthDb = 10;
     tone.Seed = GetParam() + 100;
     qire::synth::BeaconSynth beacon(pass.Text, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     const std::string text = TextOf(signs);
     int frames = 0;
@@ -234,9 +228,9 @@ TEST(DecoderBlocks, SameTextWhateverTheBlockSize)
     const std::size_t blocks[2] = {37, 8192};
     for (int i = 0; i < 2; ++i) {
         qire::synth::BeaconSynth beacon(pass.Text, tone);
-        CwDecoder decoder;
+        CwDecoder decoder(WorkingDecoderSettings());
         std::vector<DecodedSign> signs;
-        Feed(beacon, tone.SampleRate, decoder, signs, blocks[i]);
+        FeedSynth(beacon, decoder, signs, blocks[i]);
         decoder.Finish(signs);
         texts[i] = TextOf(signs);
     }
@@ -250,7 +244,7 @@ TEST(DecoderRecovery, NewStationAfterGapIsFound)
 {
     const auto first = qire::synth::RandomPass(11, 1, false);
     const auto second = qire::synth::RandomPass(12, 1, false);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     ToneSettings a;
     a.PitchHz = 600;
@@ -258,14 +252,14 @@ TEST(DecoderRecovery, NewStationAfterGapIsFound)
     a.SnrDb = -2;
     a.TailSeconds = 20;  // the gap
     qire::synth::BeaconSynth one(first.Text, a);
-    Feed(one, a.SampleRate, decoder, signs);
+    FeedSynth(one, decoder, signs);
     ToneSettings b = a;
     b.PitchHz = 1700;
     b.Wpm = 30;
     b.Seed = 9;
     b.TailSeconds = 1;
     qire::synth::BeaconSynth two(second.Text, b);
-    Feed(two, b.SampleRate, decoder, signs);
+    FeedSynth(two, decoder, signs);
     decoder.Finish(signs);
     const std::string text = TextOf(signs);
     EXPECT_EQ(qire::test::ScoreText(text, first.Frames).Whole, 1) << text;
@@ -281,9 +275,9 @@ TEST(DecoderHonesty, NoiseGivesNothing)
         tone.TailSeconds = 0;
         tone.Seed = seed;
         qire::synth::BeaconSynth beacon("", tone);
-        CwDecoder decoder;
+        CwDecoder decoder(WorkingDecoderSettings());
         std::vector<DecodedSign> signs;
-        Feed(beacon, tone.SampleRate, decoder, signs);
+        FeedSynth(beacon, decoder, signs);
         decoder.Finish(signs);
         EXPECT_TRUE(signs.empty()) << TextOf(signs);
     }
@@ -300,9 +294,9 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         tone.SnrDb = -13;
         tone.Seed = seed;
         qire::synth::BeaconSynth beacon(pass.Text, tone);
-        CwDecoder decoder;
+        CwDecoder decoder(WorkingDecoderSettings());
         std::vector<DecodedSign> signs;
-        Feed(beacon, tone.SampleRate, decoder, signs);
+        FeedSynth(beacon, decoder, signs);
         decoder.Finish(signs);
         const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
@@ -342,14 +336,14 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     quiet.TailSeconds = 0;
     quiet.Seed = 77;
     qire::synth::BeaconSynth noise("", quiet);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     const auto half = static_cast<std::size_t>(beacon.TotalFrames() * 6 / 10);
     std::vector<float> raw(half);
     beacon.Render(raw);
     std::vector<std::complex<float>> samples(raw.begin(), raw.end());
     decoder.Process(samples, signs);
-    Feed(noise, quiet.SampleRate, decoder, signs);
+    FeedSynth(noise, decoder, signs);
     decoder.Finish(signs);
     const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, 0);
@@ -376,9 +370,9 @@ TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
     tone.SnrDb = 4;
     tone.Seed = 2;
     qire::synth::BeaconSynth beacon(text, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
-    Feed(beacon, tone.SampleRate, decoder, signs);
+    FeedSynth(beacon, decoder, signs);
     decoder.Finish(signs);
     const auto score = qire::test::ScoreText(TextOf(signs), frames);
     EXPECT_EQ(score.Whole, 3) << TextOf(signs);
@@ -439,7 +433,7 @@ TEST_P(TurnedDash, IsNotReadAsTwoDots)
     for (std::size_t i = 0; i < clean.size(); ++i)
         samples[i] = {(i >= from && i < to ? -clean[i] : clean[i]) + noise[i], 0.0f};
 
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
     decoder.Process(samples, signs);
     decoder.Finish(signs);
@@ -512,22 +506,15 @@ TEST_P(SignDelay, LastSignOutWithinASecond)
         sent += "\n";
     }
     qire::synth::BeaconSynth beacon(sent, tone);
-    CwDecoder decoder;
+    CwDecoder decoder(WorkingDecoderSettings());
     std::vector<DecodedSign> signs;
-    std::vector<float> raw(80);
-    std::vector<std::complex<float>> samples(raw.size());
     std::vector<double> delays(marks.size(), -1.0);
-    std::int64_t fed = 0;
-    while (const std::size_t n = beacon.Render(raw)) {
-        for (std::size_t i = 0; i < n; ++i)
-            samples[i] = raw[i];
-        decoder.Process(std::span(samples.data(), n), signs);
-        fed += static_cast<std::int64_t>(n);
+    FeedSynth(beacon, decoder, signs, 80, [&](std::int64_t fed) {
         const std::string text = TextOf(signs);
         for (std::size_t m = 0; m < marks.size(); ++m)
             if (delays[m] < 0 && text.starts_with(marks[m].first))
                 delays[m] = static_cast<double>(fed) / tone.SampleRate - marks[m].second;
-    }
+    });
     decoder.Finish(signs);
     EXPECT_EQ(TextOf(signs), expected);
     for (std::size_t m = 0; m < marks.size(); ++m) {

@@ -1,6 +1,6 @@
 // Numbers in the CSV and JSON output: at most twelve significant digits,
 // no binary floating-point noise, whole numbers as they are.
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 #include "qire/output/number_text.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // receives them, and our own converter end to end.
 #include "qire/window/window_picture.h"
 
-#include "file_size_limit.h"
+#include "qire/test/file_size_limit.h"
 
 #include <gtest/gtest.h>
 

@@ -48,9 +48,7 @@ std::vector<std::complex<float>> Audio(const std::string& text, int rate, double
     tone.SampleRate = rate;
     tone.PitchHz = pitchHz;
     tone.SnrDb = 10;
-    qire::synth::BeaconSynth beacon(text, tone);
-    std::vector<float> raw(static_cast<std::size_t>(beacon.TotalFrames()));
-    raw.resize(beacon.Render(raw));
+    const std::vector<float> raw = qire::synth::RenderAll(text, tone);
     return {raw.begin(), raw.end()};
 }
 

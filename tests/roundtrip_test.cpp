@@ -3,12 +3,12 @@
 // whole frame gives back exactly its eleven bytes and their values; a frame
 // with a dropped, an added or an unreadable sign is never taken for one, and
 // one with a sign written "?" gives back its other ten bytes as a partial frame.
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/line_splitter.h"
-#include "qire/decoder/load.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/line_splitter.h"
+#include "qire/telemetry/load.h"
 #include "qire/loading/log_loading.h"
 
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "qire/audio/sample_guard.h"
 #include "qire/test/audio_decoding.h"
 #include "qire/test/files.h"
+#include "qire/test/temp_dir_fixture.h"
 #include "qire/test/wav_bytes.h"
-#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "qire/sharing/sids_form.h"
 #include "qire/sharing/sids_sender.h"
 
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

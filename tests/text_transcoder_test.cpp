@@ -1,6 +1,6 @@
 // File bytes to text: byte-order marks, UTF-16 in chunks cut anywhere, and
 // the rule for bytes that look like no text.
-#include "qire/decoder/text_transcoder.h"
+#include "qire/telemetry/text_transcoder.h"
 #include "qire/test/text_bytes.h"
 
 #include <gtest/gtest.h>

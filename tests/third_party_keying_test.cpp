@@ -3,11 +3,11 @@
 // beacon frames are read whole, and text read without a frame's own
 // decoding never becomes a frame.
 #include "qire/audio/recording_reader.h"
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 #include "qire/morse/cw_decoder.h"
 #include "qire/test/audio_decoding.h"
 #include "qire/test/files.h"
-#include "temp_dir_fixture.h"
+#include "qire/test/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 

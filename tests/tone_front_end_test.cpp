@@ -43,7 +43,9 @@ TEST_P(TrackerPause, KeepsToTheDriftAndFindsTheToneAgain)
         const bool keyed = std::fmod(t, 0.48) < 0.24 && (t < c.pauseFrom || t >= c.pauseTo);
         audio.emplace_back(float(0.05 * ((keyed ? amplitude * std::sin(phase) : 0.0) + sigma * gauss(random))), 0.0f);
     }
-    ToneFrontEnd frontEnd(FrontEndSettings{});
+    FrontEndSettings settings;
+    settings.WorkingRate = int(Rate);
+    ToneFrontEnd frontEnd(settings);
     std::vector<std::complex<float>> baseband;
     std::vector<float> pitch;
     for (std::size_t at = 0; at < audio.size(); at += 1000)

@@ -1,6 +1,6 @@
 // UTC times: ISO 8601 out, and the forms that metadata, file names and the
 // user write in.
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Value texts, status bytes and the flag words of the two status bytes.
-#include "qire/decoder/status_words.h"
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/status_words.h"
+#include "qire/telemetry/value_text.h"
 
 #include <gtest/gtest.h>
 

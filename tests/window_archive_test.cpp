@@ -12,8 +12,8 @@
 #include "qire/synth/recording_writer.h"
 #include "window_fixture.h"
 
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/load.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/load.h"
 
 #include <QAction>
 #include <QDateTimeAxis>

@@ -3,7 +3,7 @@
 // locale, and helpers that drive the window's controls the way a user does.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/window/control_names.h"
 #include "qire/window/main_window.h"
 #include "qire/window/paste_box.h"

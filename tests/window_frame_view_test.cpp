@@ -1,9 +1,9 @@
 // The frame view: values and flags of the shown frame, the navigator and
 // position box, the status line, and the report that follows the display.
-#include "file_size_limit.h"
 #include "window_fixture.h"
 
 #include "qire/output/frame_report.h"
+#include "qire/test/file_size_limit.h"
 
 #include <QDir>
 #include <QGroupBox>

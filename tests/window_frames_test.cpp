@@ -4,7 +4,7 @@
 // tab-separated text.
 #include "window_fixture.h"
 
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/value_text.h"
 #include "qire/window/frames_model.h"
 #include "qire/window/frames_table.h"
 #include "qire/window/log_opening.h"

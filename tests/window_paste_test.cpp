@@ -3,7 +3,7 @@
 // it touches), and typing in the box keeps working.
 #include "window_fixture.h"
 
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 #include "qire/output/frame_report.h"
 #include "qire/window/paste_box.h"
 

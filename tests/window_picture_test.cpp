@@ -2,7 +2,7 @@
 // the converter (a fake one, or our own), and failures that say why.
 #include "window_fixture.h"
 
-#include "file_size_limit.h"
+#include "qire/test/file_size_limit.h"
 
 #include "qire/window/picture_export.h"
 

@@ -3,7 +3,7 @@
 // too when ticked, and its panel counts what the server took.
 #include "window_fixture.h"
 
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 #include "qire/sharing/share_settings.h"
 #include "qire/sharing/sids_sender.h"
 #include "qire/window/archive_keeper.h"

@@ -1,6 +1,6 @@
 #include "qire/window/channel_plot.h"
 
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/window/control_names.h"
 #include "qire/window/look.h"
 

@@ -1,7 +1,7 @@
 #include "qire/window/frames_model.h"
 
-#include "qire/decoder/utc_time.h"
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/utc_time.h"
+#include "qire/telemetry/value_text.h"
 #include "qire/window/telemetry_owner.h"
 
 #include <QBrush>

@@ -1,6 +1,6 @@
 #include "qire/window/history_view.h"
 
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 #include "qire/output/csv_writer.h"
 #include "qire/window/pixel_thinning.h"
 

@@ -1,8 +1,8 @@
 #include "qire/window/log_opening.h"
 
 #include "qire/audio/audio_content.h"
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/load.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/load.h"
 #include "qire/loading/log_loading.h"
 #include "qire/window/file_messages.h"
 #include "qire/window/telemetry_owner.h"

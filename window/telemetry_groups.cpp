@@ -1,6 +1,6 @@
 #include "qire/window/telemetry_groups.h"
 
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/value_text.h"
 #include "qire/window/control_names.h"
 #include "qire/window/look.h"
 #include "qire/window/telemetry_owner.h"

@@ -2,6 +2,8 @@
 
 #include "qire/morse/sign_frames.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace qire::test {
@@ -20,6 +22,33 @@ std::string TextOf(const std::vector<morse::DecodedSign>& signs)
     for (const morse::DecodedSign& sign : signs)
         text += sign.Text;
     return text;
+}
+
+morse::DecoderSettings WorkingDecoderSettings()
+{
+    morse::DecoderSettings settings;
+    settings.WorkingRate = audio::WorkingRate;
+    return settings;
+}
+
+void FeedSynth(synth::BeaconSynth& beacon, morse::CwDecoder& decoder, std::vector<morse::DecodedSign>& signs,
+               std::size_t block, const std::function<void(std::int64_t fed)>& afterBlock)
+{
+    // The reader's resampling is tested with the reader: here the audio
+    // comes at the decoder's rate.
+    EXPECT_EQ(beacon.SampleRate(), audio::WorkingRate);
+    const bool iq = beacon.Channels() == 2;
+    std::vector<float> raw(block * static_cast<std::size_t>(beacon.Channels()));
+    std::vector<std::complex<float>> samples(block);
+    std::int64_t fed = 0;
+    while (const std::size_t n = beacon.Render(raw)) {
+        for (std::size_t i = 0; i < n; ++i)
+            samples[i] = iq ? std::complex<float>(raw[2 * i], raw[2 * i + 1]) : std::complex<float>(raw[i], 0);
+        decoder.Process(std::span(samples.data(), n), signs);
+        fed += static_cast<std::int64_t>(n);
+        if (afterBlock)
+            afterBlock(fed);
+    }
 }
 
 Decoded DecodeSamples(std::span<const std::complex<float>> samples, std::size_t block,

@@ -1,7 +1,7 @@
 // Frame matching for the audio benchmark and tests.
 #include "qire/test/frame_score.h"
 
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 
 #include <algorithm>
 

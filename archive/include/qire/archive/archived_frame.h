@@ -1,8 +1,8 @@
 // One frame as the archive keeps it, and the sharing queue's view of it.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/utc_time.h"
 
 #include <array>
 #include <cstdint>

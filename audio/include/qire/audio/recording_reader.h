@@ -1,7 +1,8 @@
 // Reads a recording block by block and hands out samples at the decoder's
 // working rate: libsndfile decodes, channels are mixed (or taken as I/Q),
-// libsoxr resamples. Only a few blocks are held at any time, so a recording
-// of any length costs the same memory. Failures are returned as values.
+// Resampler (libsoxr) resamples. Only a few blocks are held at any time, so
+// a recording of any length costs the same memory. Failures are returned as
+// values.
 #pragma once
 
 #include "qire/audio/sample_guard.h"
@@ -94,7 +95,7 @@ private:
     bool drained_ = false;
     std::vector<float> fileBlock_;     // interleaved, as read
     std::vector<float> resamplerIn_;   // 1 (mixed) or 2 (I/Q) channels
-    std::vector<float> resamplerOut_;
+    std::vector<float> resamplerOut_;  // what the last block made, interleaved
     std::size_t outAt_ = 0;
     std::size_t outCount_ = 0;         // frames in resamplerOut_
 };

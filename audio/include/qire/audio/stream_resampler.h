@@ -1,10 +1,11 @@
 // Live audio at the sound card's rate to the decoder's working rate, block by
-// block, through libsoxr: the same resampling as recordings get, for a
-// stream that has no end known in advance. Real audio only.
+// block: the same Resampler as recordings go through, for complex samples
+// of a stream that has no end known in advance. Real audio only.
 #pragma once
 
+#include "qire/audio/resampler.h"
+
 #include <complex>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,10 +13,8 @@ namespace qire::audio {
 
 class StreamResampler {
 public:
+    // Throws std::runtime_error when the rates cannot be resampled.
     StreamResampler(int inputRate, int outputRate);
-    ~StreamResampler();
-    StreamResampler(const StreamResampler&) = delete;
-    StreamResampler& operator=(const StreamResampler&) = delete;
 
     // Appends the output-rate samples that `in` (real parts taken) makes to
     // `out`. With equal rates the samples are copied as they are.
@@ -24,9 +23,9 @@ public:
     int InputRate() const { return inputRate_; }
 
 private:
-    struct Handle;
-    std::unique_ptr<Handle> handle_;
+    Resampler resampler_;
     int inputRate_;
+    bool sameRate_;
     std::vector<float> in_;
     std::vector<float> out_;
 };

@@ -4,7 +4,7 @@
 //   qire-decode -h|--help|--version
 #pragma once
 
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/output/frame_writer.h"
 
 #include <optional>

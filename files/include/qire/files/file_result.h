@@ -19,7 +19,7 @@ inline constexpr int ContentNotEncoded = -2;
 // for logs); Line says which.
 inline constexpr int LineTooLong = -3;
 // The reason of a read refused because the file looks like no text (NUL
-// bytes without a byte-order mark; see qire/decoder/text_transcoder.h).
+// bytes without a byte-order mark; see qire/telemetry/text_transcoder.h).
 inline constexpr int NotText = -4;
 // The reason of a read stopped because its caller asked (a load cancelled by the user).
 inline constexpr int Cancelled = -5;

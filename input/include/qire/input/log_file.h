@@ -5,7 +5,7 @@
 // writing its report are the caller's part (see qire/loading/log_loading.h).
 #pragma once
 
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 #include "qire/files/fd_reader.h"
 #include "qire/files/file_result.h"
 #include "qire/files/read_progress.h"

@@ -3,8 +3,8 @@
 // decoder follows (pitch, speed, SNR), the input level and the buffer.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/heard_at.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/heard_at.h"
 #include "qire/listen/band_power.h"
 
 #include <QMetaType>

@@ -4,7 +4,7 @@
 // of them go down the same road.
 #pragma once
 
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/listen/sample_buffer.h"
 
 #include <QObject>

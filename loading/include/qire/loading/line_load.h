@@ -10,7 +10,7 @@
 // lines changed and lends them while they are read.
 #pragma once
 
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 
 #include <cstddef>
 #include <cstdint>

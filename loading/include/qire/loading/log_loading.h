@@ -7,8 +7,8 @@
 // still worth seeing), it is only said.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/load.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/load.h"
 #include "qire/files/file_result.h"
 #include "qire/files/read_progress.h"
 #include "qire/loading/report_writing.h"

@@ -39,7 +39,11 @@
 namespace qire::morse {
 
 struct DecoderSettings {
-    int WorkingRate = 8000;
+    // Samples per second handed to Process: the audio chain's working rate
+    // (audio::WorkingRate, which this layer does not see). No default, so
+    // that the rate is written in one place: a decoder made without it
+    // throws.
+    int WorkingRate = 0;
     bool IQ = false;
     double MinPitchHz = 200.0;
     double MaxPitchHz = 2500.0;
@@ -73,7 +77,8 @@ struct DecoderStatus {
 
 class CwDecoder {
 public:
-    explicit CwDecoder(const DecoderSettings& settings = {});
+    // Throws std::invalid_argument without a working rate.
+    explicit CwDecoder(const DecoderSettings& settings);
 
     // Takes the next working-rate samples (real audio: imaginary part 0) and
     // appends the signs completed so far to `out`.

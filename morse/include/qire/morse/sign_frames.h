@@ -5,8 +5,8 @@
 // frame being received.
 #pragma once
 
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/heard_at.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/heard_at.h"
 #include "qire/morse/decoded_sign.h"
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 namespace qire::morse {
 
 struct FrontEndSettings {
-    int WorkingRate = 8000;
+    int WorkingRate = 0;             // the decoder's (DecoderSettings::WorkingRate)
     bool IQ = false;                 // the band is complex: search both signs
     double MinPitchHz = 200.0;
     double MaxPitchHz = 2500.0;

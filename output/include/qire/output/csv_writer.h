@@ -5,7 +5,7 @@
 
 #include "qire/output/frame_writer.h"
 
-#include "qire/decoder/frame_builder.h"
+#include "qire/telemetry/frame_builder.h"
 
 #include <span>
 #include <string>

@@ -2,8 +2,8 @@
 // the window shows, 22 lines ended by CR LF.
 #pragma once
 
-#include "qire/decoder/channel_table.h"
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/channel_table.h"
+#include "qire/telemetry/frame_store.h"
 
 #include <cstdint>
 #include <string>

@@ -3,10 +3,10 @@
 // by qire-decode and whoever else exports frames.
 #pragma once
 
-#include "qire/decoder/channel_table.h"
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/heard_at.h"
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/channel_table.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/heard_at.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/output/number_text.h"
 
 #include <array>

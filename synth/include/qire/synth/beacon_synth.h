@@ -36,6 +36,7 @@ public:
     // Frames (samples per channel) of the whole recording.
     std::int64_t TotalFrames() const { return total_; }
     int Channels() const { return settings_.IQ ? 2 : 1; }
+    int SampleRate() const { return settings_.SampleRate; }
 
     // Writes the next frames (interleaved I, Q when IQ) into `out`; returns
     // how many frames were written, 0 at the end.

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "qire/archive/archive.h"
-#include "qire/decoder/channel_table.h"
+#include "qire/telemetry/channel_table.h"
 
 #include <QPointF>
 #include <QTimer>

@@ -5,7 +5,7 @@
 // changes by the owner's signals; only the owner writes the state.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 #include "qire/window/telemetry_groups.h"
 
 #include <QByteArray>

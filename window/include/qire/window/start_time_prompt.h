@@ -4,7 +4,7 @@
 // gives them; unknown, they keep seconds into the recording and no UTC time.
 #pragma once
 
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 
 #include <QString>
 

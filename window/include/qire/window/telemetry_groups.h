@@ -7,9 +7,9 @@
 // table is filled again.
 #pragma once
 
-#include "qire/decoder/channel_table.h"
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/status_words.h"
+#include "qire/telemetry/channel_table.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/status_words.h"
 
 #include <QGroupBox>
 

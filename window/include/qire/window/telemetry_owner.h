@@ -5,10 +5,10 @@
 // state and are told, and nobody has to remember to refresh them.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/heard_at.h"
-#include "qire/decoder/load.h"
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/heard_at.h"
+#include "qire/telemetry/load.h"
+#include "qire/telemetry/utc_time.h"
 #include "qire/files/file_result.h"
 #include "qire/listen/decode_update.h"
 #include "qire/loading/line_load.h"

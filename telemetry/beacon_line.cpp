@@ -1,4 +1,4 @@
-#include "qire/decoder/beacon_line.h"
+#include "qire/telemetry/beacon_line.h"
 
 #include <algorithm>
 #include <array>

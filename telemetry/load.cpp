@@ -1,4 +1,4 @@
-#include "qire/decoder/load.h"
+#include "qire/telemetry/load.h"
 
 #include <stdexcept>
 
@@ -23,21 +23,6 @@ void Load::DropFrom(std::int64_t number)
     count_ = number - 1;
     if (static_cast<std::int64_t>(frames_.size()) > count_)
         frames_.resize(static_cast<std::size_t>(count_));
-}
-
-void Load::FollowFrom(const Load& other, std::int64_t number)
-{
-    // Without all of our own frames before `number`, the whole of `other`.
-    if (number <= 1 || count_ < number - 1) {
-        *this = other;
-        return;
-    }
-    DropFrom(number);
-    for (const Frame& frame : other.frames_) {
-        if (frame.Number >= number && static_cast<std::int64_t>(frames_.size()) < keepLimit_)
-            frames_.push_back(frame);
-    }
-    count_ = other.count_;
 }
 
 Load LoadOfText(std::string source, std::string_view text, TextKind kind, std::int64_t keepLimit)

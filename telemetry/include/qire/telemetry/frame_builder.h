@@ -14,10 +14,10 @@
 // line is decoded.
 #pragma once
 
-#include "qire/decoder/beacon_line.h"
-#include "qire/decoder/frame_store.h"
-#include "qire/decoder/line_splitter.h"
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/beacon_line.h"
+#include "qire/telemetry/frame_store.h"
+#include "qire/telemetry/line_splitter.h"
+#include "qire/telemetry/utc_time.h"
 
 #include <cstdint>
 #include <optional>

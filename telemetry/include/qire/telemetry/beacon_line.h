@@ -2,7 +2,7 @@
 // turns its eleven hexadecimal byte fields into calibrated channel values.
 #pragma once
 
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 
 #include <cstdint>
 #include <string>

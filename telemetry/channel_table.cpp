@@ -1,4 +1,4 @@
-#include "qire/decoder/channel_table.h"
+#include "qire/telemetry/channel_table.h"
 
 namespace qire {
 

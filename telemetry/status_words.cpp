@@ -1,4 +1,4 @@
-#include "qire/decoder/status_words.h"
+#include "qire/telemetry/status_words.h"
 
 namespace qire {
 namespace {

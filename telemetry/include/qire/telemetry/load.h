@@ -5,8 +5,8 @@
 // text from an edited line.
 #pragma once
 
-#include "qire/decoder/frame_builder.h"
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_builder.h"
+#include "qire/telemetry/frame_store.h"
 
 #include <cstdint>
 #include <limits>
@@ -38,11 +38,6 @@ public:
 
     // Forgets frame `number` and every later one (0: all of them).
     void DropFrom(std::int64_t number);
-
-    // Takes over `other`'s frames from `number` on (and its count), keeping
-    // its own before it: for a copy that follows a load as it is re-decoded
-    // from a line.
-    void FollowFrom(const Load& other, std::int64_t number);
 
 private:
     std::string source_;

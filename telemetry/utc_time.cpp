@@ -1,4 +1,4 @@
-#include "qire/decoder/utc_time.h"
+#include "qire/telemetry/utc_time.h"
 
 #include <array>
 

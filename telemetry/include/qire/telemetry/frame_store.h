@@ -3,7 +3,7 @@
 // passed to whatever reads or writes it.
 #pragma once
 
-#include "qire/decoder/channel_table.h"
+#include "qire/telemetry/channel_table.h"
 
 #include <array>
 #include <cstdint>

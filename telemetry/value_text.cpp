@@ -1,4 +1,4 @@
-#include "qire/decoder/value_text.h"
+#include "qire/telemetry/value_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "qire/decoder/text_transcoder.h"
+#include "qire/telemetry/text_transcoder.h"
 
 #include <algorithm>
 

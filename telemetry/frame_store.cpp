@@ -1,4 +1,4 @@
-#include "qire/decoder/frame_store.h"
+#include "qire/telemetry/frame_store.h"
 
 #include <stdexcept>
 #include <string>

@@ -4,7 +4,7 @@
 //
 //   audio_bench synth OUT [options]     write a recording (and OUT.frames)
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
-//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P]
+//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P] [--frame-bar P] [--keep]
 //     prints a summary line, then the calibration of the digits', fields' and
 //     frames' confidences pooled over the points
 //   audio_bench noise SECONDS [--rate HZ]
@@ -195,6 +195,8 @@ morse::DecoderSettings DecoderFrom(const Args& args)
         settings.Wpm = args.Number("wpm", 0);
     if (args.Has("bar"))
         settings.ConfidenceBar = settings.FrameConfidenceBar = args.Number("bar", settings.FrameConfidenceBar);
+    if (args.Has("frame-bar"))
+        settings.FrameConfidenceBar = args.Number("frame-bar", settings.FrameConfidenceBar);
     return settings;
 }
 
@@ -334,7 +336,16 @@ int Sweep(const Args& args)
             p.theirs = test::ScoreText(MultimonText(path, work), pass.Frames);
             p.theirsRun = true;
         }
-        std::remove(path.c_str());
+        if (args.Has("keep")) {
+            // The recording and its frames stay, for a look at what went wrong.
+            char kept[64];
+            std::snprintf(kept, sizeof kept, "/%s_%+.1f", name.c_str(), snr);
+            std::filesystem::rename(path, work + kept + ".wav");
+            std::ofstream framesOut(work + kept + ".frames");
+            framesOut << pass.Text;
+        } else {
+            std::remove(path.c_str());
+        }
         std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong, %d partial %d partial wrong, fields "
                      "%d/%d right %d wrong (most likely reading right %d)", name.c_str(), snr, p.ours.Whole, frames,
                      p.ours.Wrong, p.ours.Partial, p.ours.PartialWrong, p.ours.FieldsRight, 11 * p.ours.Sent,

@@ -442,8 +442,28 @@ FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int 
     return fields;
 }
 
-void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out)
+// The fields after a stretch the reading is not sure of (a null, a burst)
+// are placed from the frame's end: its last sign, then the quiet or the
+// words after it. When the last field reads "DE", that end is no anchor:
+// it may be the next marker's "DE" keyed straight after the frame, read
+// as a field because one was lost in the stretch, every later field then
+// one place early. Those fields are then not sure either.
+FieldsDecode CwDecoder::AnchoredAtEnd(FieldsDecode fields) const
 {
+    const std::size_t n = fields.Digits.size();
+    if (n < 2 || fields.Digits[n - 2].Letter != 'D' || fields.Digits[n - 1].Letter != 'E')
+        return fields;
+    std::size_t g = 0;
+    while (g < n && fields.Digits[g].Letter != '?' && fields.Digits[g].Confidence >= settings_.ConfidenceBar)
+        ++g;
+    for (; g < n; ++g)
+        fields.Digits[g].Confidence = 0.0;
+    return fields;
+}
+
+void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out)
+{
+    const FieldsDecode fields = AnchoredAtEnd(decoded);
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
     const double signal = fields.Complete ? fields.Signal : fit.Signal;

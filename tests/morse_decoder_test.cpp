@@ -325,6 +325,33 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
 
 // A frame that stops half-way (the satellite set, the receiver was switched)
 // comes out garbled, never with its missing bytes filled in.
+// A 30 dB fade swallows the first fields of a frame that the next marker
+// follows straight after: the reading that loses a field in the null and
+// takes the next marker's "DE" for the last field fits as well as the
+// right one. No field after the null may be shown then, and the frames
+// around keep their fields right.
+TEST(DecoderHonesty, NoFieldIsPlacedByTheNextMarkersDe)
+{
+    const auto pass = qire::synth::RandomPass(3010, 4, true);
+    ToneSettings tone;
+    tone.PitchHz = 750;
+    tone.SnrDb = 3;
+    tone.DriftHz = 200;
+    tone.DriftMaxRateHzPerS = 4;
+    tone.FadeDepthDb = 30;
+    tone.FadeRateHz = 0.03;
+    tone.Seed = 3010;
+    qire::synth::BeaconSynth beacon(pass.Text, tone);
+    CwDecoder decoder(WorkingDecoderSettings());
+    std::vector<DecodedSign> signs;
+    FeedSynth(beacon, decoder, signs);
+    decoder.Finish(signs);
+    const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
+    EXPECT_EQ(score.Wrong + score.PartialWrong, 0) << TextOf(signs);
+    EXPECT_EQ(score.FieldsWrong, 0) << TextOf(signs);
+    EXPECT_GT(score.FieldsRight, 0) << TextOf(signs);
+}
+
 TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
 {
     const auto pass = qire::synth::RandomPass(21, 1, false);

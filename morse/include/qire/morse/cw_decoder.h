@@ -98,7 +98,8 @@ private:
     void EarlyText(std::vector<DecodedSign>& out);
     FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const;
     FieldsDecode Steadied(const MarkerFit& fit, FieldsDecode fields, int slots) const;
-    void EmitFrame(const MarkerFit& fit, const FieldsDecode& fields, std::vector<DecodedSign>& out);
+    FieldsDecode AnchoredAtEnd(FieldsDecode fields) const;
+    void EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,
               double confidence);
     void DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeWordsOnly = false);

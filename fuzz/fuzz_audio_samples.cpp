@@ -1,6 +1,7 @@
-// Any samples through the audio decoder as live audio takes them: the
-// sample guard, the resampler from the input's rate to the working rate,
-// the decoder, and its signs to frames, in blocks of changing size.
+// Any samples through the audio decoder as live audio takes them, through
+// the receiver: the sample guard, the resampler from the input's rate to
+// the working rate, the decoder and the decoders it starts on other tones,
+// and the signs to frames, in blocks of changing size.
 //
 // Input: two bytes pick the sample rate, one the block sizes, one the
 // mode. Raw mode (4 to 384 kHz): the rest are float samples of any bit
@@ -11,13 +12,11 @@
 // denormal values over the noise.
 //
 // Besides no crash, no sanitizer finding and time and memory that stay in
-// libFuzzer's limits: all the decoder reports stays finite, and no frame
-// comes out whole, since nothing was keyed.
+// libFuzzer's limits: every sample the guard passes on is finite and in
+// range, all the receiver reports stays finite, and no frame comes out
+// whole, since nothing was keyed.
 #include "qire/audio/sample_guard.h"
-#include "qire/audio/stream_resampler.h"
-#include "qire/audio/working_rate.h"
-#include "qire/morse/cw_decoder.h"
-#include "qire/morse/sign_frames.h"
+#include "qire/reception/receiver.h"
 
 #include <cmath>
 #include <complex>
@@ -108,48 +107,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::complex<float>> samples =
         raw ? RawSamples(data + 4, size - 4, (data[3] & 15) + 1) : RecipeSamples(data + 4, size - 4, rate);
 
-    audio::SampleGuard guard(rate, 1);
-    audio::StreamResampler resampler(rate, audio::WorkingRate);
-    morse::DecoderSettings settings;
-    settings.WorkingRate = audio::WorkingRate;
-    morse::CwDecoder decoder(settings);
     bool whole = false;
-    morse::SignFrames frames([&](const Frame& frame, const HeardAt& heard) {
+    reception::ReceiverSettings settings;
+    settings.InputRate = rate;
+    reception::Receiver receiver(settings, [&](const Frame& frame, const HeardAt& heard) {
         whole = whole || frame.Record.State == FrameState::Decoded;
         if (!Finite(heard.StartSeconds) || !Finite(heard.EndSeconds) || !Finite(heard.PitchHz) ||
-            !Finite(heard.Wpm) || !Finite(heard.SnrDb))
+            !Finite(heard.Wpm) || !Finite(heard.SnrDb) || !(heard.Confidence >= 0.0 && heard.Confidence <= 1.0))
             std::abort();
     });
-    std::vector<std::complex<float>> work;
-    std::vector<morse::DecodedSign> signs;
-    auto deliver = [&] {
-        for (const morse::DecodedSign& sign : signs) {
-            if (!Finite(sign.StartSeconds) || !Finite(sign.EndSeconds) || !Finite(sign.Confidence) ||
-                sign.Confidence < 0.0 || sign.Confidence > 1.0)
-                std::abort();
-            frames.Feed(sign);
-        }
-        signs.clear();
-    };
     std::size_t block = blockBase;
     for (std::size_t i = 0; i < samples.size(); i += block, block = block * 5 % 4099 + 1) {
         const std::span<std::complex<float>> piece(samples.data() + i, std::min(block, samples.size() - i));
-        guard.Clean(piece);
+        receiver.Process(piece);
         for (const std::complex<float>& s : piece) {
             if (!std::isfinite(s.real()) || std::abs(s.real()) > audio::SampleGuard::OutOfRangeLevel)
                 std::abort();  // the guard let a value through that no filter should see
         }
-        resampler.Process(piece, work);
-        decoder.Process(work, signs);
-        work.clear();
-        deliver();
-        const morse::DecoderStatus& status = decoder.Status();
-        if (!Finite(status.PitchHz) || !Finite(status.Wpm) || !Finite(status.SnrDb))
+        const morse::DecoderStatus& status = receiver.Status();
+        if (!Finite(status.PitchHz) || !Finite(status.Wpm) || !Finite(status.SnrDb) || !Finite(receiver.LevelDb()))
             std::abort();
     }
-    decoder.Finish(signs);
-    deliver();
-    frames.Finish();
+    receiver.Finish();
     if (whole)
         std::abort();  // a whole frame from audio that holds no keyed tone
     return 0;

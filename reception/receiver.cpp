@@ -101,10 +101,12 @@ const morse::DecoderStatus& Receiver::Status() const
 // then the other stations' frame lines, each on a line of its own.
 void Receiver::Deliver()
 {
+    // A decoder started anew counts from its own start.
+    for (morse::DecodedSign& sign : signs_) {
+        sign.StartSeconds += offsetSeconds_;
+        sign.EndSeconds += offsetSeconds_;
+    }
     for (std::size_t i = 0; i < signs_.size();) {
-        // A decoder started anew counts from its own start.
-        signs_[i].StartSeconds += offsetSeconds_;
-        signs_[i].EndSeconds += offsetSeconds_;
         if (!signs_[i].InFrame) {
             Give(signs_[i++]);
             continue;
@@ -112,10 +114,6 @@ void Receiver::Deliver()
         std::vector<morse::DecodedSign> line;
         for (bool end = false; i < signs_.size() && !end; ++i) {
             end = signs_[i].Text == "\n";
-            if (!line.empty()) {
-                signs_[i].StartSeconds += offsetSeconds_;
-                signs_[i].EndSeconds += offsetSeconds_;
-            }
             line.push_back(std::move(signs_[i]));
         }
         GiveFrame(line, false);

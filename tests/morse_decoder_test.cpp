@@ -26,6 +26,18 @@ using qire::test::FeedSynth;
 using qire::test::TextOf;
 using qire::test::WorkingDecoderSettings;
 
+// The signs of `text` as the synthesiser keys it with `tone`, through a
+// decoder at the working rate, finished.
+std::vector<DecodedSign> DecodedSynth(const std::string& text, const ToneSettings& tone)
+{
+    qire::synth::BeaconSynth beacon(text, tone);
+    CwDecoder decoder(WorkingDecoderSettings());
+    std::vector<DecodedSign> signs;
+    FeedSynth(beacon, decoder, signs);
+    decoder.Finish(signs);
+    return signs;
+}
+
 struct PassCase {
     const char* name;
     double wpm;
@@ -158,11 +170,7 @@ TEST_P(DecodesWords, AroundFramesOnLinesOfTheirOwn)
     tone.SnrDb = 0;
     tone.LeadSeconds = 8;
     tone.FadeDepthDb = GetParam().fadeDb;
-    qire::synth::BeaconSynth beacon(GetParam().sent, tone);
-    CwDecoder decoder(WorkingDecoderSettings());
-    std::vector<DecodedSign> signs;
-    FeedSynth(beacon, decoder, signs);
-    decoder.Finish(signs);
+    const std::vector<DecodedSign> signs = DecodedSynth(GetParam().sent, tone);
     EXPECT_EQ(TextOf(signs), GetParam().decoded);
     ASSERT_FALSE(signs.empty());
     EXPECT_NEAR(signs.front().StartSeconds, tone.LeadSeconds, 0.1);
@@ -197,11 +205,7 @@ TEST_P(MarkerOnce, WordsStopAtTheNextMarker)
     tone.SnrDb = -6;
     tone.FadeDepthDb = 10;
     tone.Seed = GetParam() + 100;
-    qire::synth::BeaconSynth beacon(pass.Text, tone);
-    CwDecoder decoder(WorkingDecoderSettings());
-    std::vector<DecodedSign> signs;
-    FeedSynth(beacon, decoder, signs);
-    decoder.Finish(signs);
+    const std::vector<DecodedSign> signs = DecodedSynth(pass.Text, tone);
     const std::string text = TextOf(signs);
     int frames = 0;
     std::size_t from = 0;
@@ -274,11 +278,7 @@ TEST(DecoderHonesty, NoiseGivesNothing)
         tone.LeadSeconds = 60;
         tone.TailSeconds = 0;
         tone.Seed = seed;
-        qire::synth::BeaconSynth beacon("", tone);
-        CwDecoder decoder(WorkingDecoderSettings());
-        std::vector<DecodedSign> signs;
-        FeedSynth(beacon, decoder, signs);
-        decoder.Finish(signs);
+        const std::vector<DecodedSign> signs = DecodedSynth("", tone);
         EXPECT_TRUE(signs.empty()) << TextOf(signs);
     }
 }
@@ -293,11 +293,7 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
         ToneSettings tone;
         tone.SnrDb = -13;
         tone.Seed = seed;
-        qire::synth::BeaconSynth beacon(pass.Text, tone);
-        CwDecoder decoder(WorkingDecoderSettings());
-        std::vector<DecodedSign> signs;
-        FeedSynth(beacon, decoder, signs);
-        decoder.Finish(signs);
+        const std::vector<DecodedSign> signs = DecodedSynth(pass.Text, tone);
         const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
         EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
         garbled += score.Garbled + score.Partial + score.PartialWrong;  // frames not shown whole
@@ -323,8 +319,6 @@ TEST(DecoderHonesty, WeakFramesAreGarbledNotWrong)
     EXPECT_GT(garbled, 0) << "-13 dB should be below the threshold: the case shows nothing";
 }
 
-// A frame that stops half-way (the satellite set, the receiver was switched)
-// comes out garbled, never with its missing bytes filled in.
 // A 30 dB fade swallows the first fields of a frame that the next marker
 // follows straight after: the reading that loses a field in the null and
 // takes the next marker's "DE" for the last field fits as well as the
@@ -341,17 +335,15 @@ TEST(DecoderHonesty, NoFieldIsPlacedByTheNextMarkersDe)
     tone.FadeDepthDb = 30;
     tone.FadeRateHz = 0.03;
     tone.Seed = 3010;
-    qire::synth::BeaconSynth beacon(pass.Text, tone);
-    CwDecoder decoder(WorkingDecoderSettings());
-    std::vector<DecodedSign> signs;
-    FeedSynth(beacon, decoder, signs);
-    decoder.Finish(signs);
+    const std::vector<DecodedSign> signs = DecodedSynth(pass.Text, tone);
     const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Wrong + score.PartialWrong, 0) << TextOf(signs);
     EXPECT_EQ(score.FieldsWrong, 0) << TextOf(signs);
     EXPECT_GT(score.FieldsRight, 0) << TextOf(signs);
 }
 
+// A frame that stops half-way (the satellite set, the receiver was switched)
+// comes out garbled, never with its missing bytes filled in.
 TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
 {
     const auto pass = qire::synth::RandomPass(21, 1, false);
@@ -396,11 +388,7 @@ TEST(DecoderText, FrameFollowedAtOnceByTheNextMarker)
     tone.Wpm = 32;
     tone.SnrDb = 4;
     tone.Seed = 2;
-    qire::synth::BeaconSynth beacon(text, tone);
-    CwDecoder decoder(WorkingDecoderSettings());
-    std::vector<DecodedSign> signs;
-    FeedSynth(beacon, decoder, signs);
-    decoder.Finish(signs);
+    const std::vector<DecodedSign> signs = DecodedSynth(text, tone);
     const auto score = qire::test::ScoreText(TextOf(signs), frames);
     EXPECT_EQ(score.Whole, 3) << TextOf(signs);
 }

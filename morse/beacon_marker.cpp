@@ -7,23 +7,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace qire::morse {
 
-MarkerTemplate::MarkerTemplate()
+namespace {
+
+// Appends the slots of `text` (then a word gap) from dot `at` on: each
+// sign's slots one dot long, each gap's key-up slots spread over it.
+double AppendKeyed(std::string_view text, double stretch, double at, std::vector<bool>& slots,
+                   std::vector<double>& ends)
 {
-    Slots = KeyText("DE QX0TLM");
-    Slots.insert(Slots.end(), 7, false);
-    QireFrom = static_cast<int>(Slots.size());
-    const std::vector<bool> qire = KeyText("QIRE");
-    Slots.insert(Slots.end(), qire.begin(), qire.end());
-    QireTo = static_cast<int>(Slots.size());
-    Slots.insert(Slots.end(), 7, false);
-    CallSlots = KeyText("DE QX0TLM QX0TLM");
-    CallSlots.insert(CallSlots.end(), 7, false);
+    auto gap = [&](double dots) {
+        const int n = static_cast<int>(std::floor(dots + 1e-9));
+        for (int i = 1; i <= n; ++i) {
+            slots.push_back(false);
+            ends.push_back(at + dots * i / n);
+        }
+        at += dots;
+    };
+    bool first = true;
+    for (std::size_t w = 0; w < text.size();) {
+        const std::size_t blank = std::min(text.find(' ', w), text.size());
+        if (!first)
+            gap(7.0 * stretch);
+        first = false;
+        for (std::size_t c = w; c < blank; ++c) {
+            if (c > w)
+                gap(3.0 * stretch);
+            for (bool down : SlotsOf(CodeOf(text[c]))) {
+                slots.push_back(down);
+                at += 1.0;
+                ends.push_back(at);
+            }
+        }
+        w = blank + 1;
+    }
+    gap(7.0 * stretch);
+    return at;
 }
 
-namespace {
 
 // Weighs the fitted marker against two other explanations of the same slots:
 // any Morse text (each slot key-down with even-ish odds) and the call line.
@@ -32,13 +55,20 @@ namespace {
 void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit& fit)
 {
     const std::size_t span = std::max(marker.Slots.size(), marker.CallSlots.size());
-    std::vector<double> energy(span);
+    // Each template's slots where it puts them; past its end, one a dot.
+    auto energies = [&](const std::vector<double>& ends) {
+        std::vector<double> out(span);
+        for (std::size_t j = 0; j < span; ++j) {
+            const double at = j < ends.size() ? ends[j] : ends.back() + static_cast<double>(j + 1 - ends.size());
+            out[j] = history.Energy(fit.Start + at * fit.Slot, fit.Slot);
+        }
+        return out;
+    };
+    const std::vector<double> energy = energies(marker.Ends);
+    const std::vector<double> callEnergy = energies(marker.CallEnds);
     std::vector<double> on, off;
-    for (std::size_t j = 0; j < span; ++j) {
-        energy[j] = history.Energy(fit.Start + static_cast<double>(j + 1) * fit.Slot, fit.Slot);
-        if (j < marker.Slots.size())
-            (marker.Slots[j] ? on : off).push_back(energy[j]);
-    }
+    for (std::size_t j = 0; j < marker.Slots.size(); ++j)
+        (marker.Slots[j] ? on : off).push_back(energy[j]);
     auto median = [](std::vector<double>& v) {
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
         return v[v.size() / 2];
@@ -69,11 +99,12 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
     // Log-likelihood of the slots under a template (over key-up everywhere),
     // the slots past its end taken as any keying; and the same for the
     // slots from `from` on only.
-    auto score = [&](const std::vector<bool>& slots, std::size_t from, double& part) {
+    auto score = [&](const std::vector<bool>& slots, const std::vector<double>& at, std::size_t from,
+                     double& part) {
         double total = 0.0;
         part = 0.0;
         for (std::size_t j = 0; j < span; ++j) {
-            const double llr = KeyDownLlr(energy[j] / noise, level[j]);
+            const double llr = KeyDownLlr(at[j] / noise, level[j]);
             const double v = j < slots.size() ? (slots[j] ? llr : 0.0) : either(llr);
             total += v;
             if (j >= from && j < slots.size())
@@ -85,8 +116,8 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
     for (std::size_t j = 0; j < span; ++j)
         any += either(KeyDownLlr(energy[j] / noise, level[j]));
     double qire = 0.0, unused = 0.0;
-    const double marked = score(marker.Slots, static_cast<std::size_t>(marker.QireFrom), qire);
-    const double call = score(marker.CallSlots, span, unused);
+    const double marked = score(marker.Slots, energy, static_cast<std::size_t>(marker.QireFrom), qire);
+    const double call = score(marker.CallSlots, callEnergy, span, unused);
     fit.Evidence = marked - any;
     fit.QireEvidence = qire;
     fit.OverCall = marked - call;
@@ -94,13 +125,22 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
 
 }  // namespace
 
+MarkerTemplate::MarkerTemplate(double gapStretch) : GapStretch(gapStretch)
+{
+    const double afterCall = AppendKeyed("DE QX0TLM", gapStretch, 0.0, Slots, Ends);
+    QireFrom = static_cast<int>(Slots.size());
+    Length = AppendKeyed("QIRE", gapStretch, afterCall, Slots, Ends);
+    QireTo = static_cast<int>(Slots.size()) - static_cast<int>(std::floor(7.0 * gapStretch + 1e-9));
+    AppendKeyed("DE QX0TLM QX0TLM", gapStretch, 0.0, CallSlots, CallEnds);
+}
+
 MarkerFit ScoreMarker(const BasebandRing& history, const MarkerTemplate& marker, double start, double slot)
 {
     double on = 0.0, off = 0.0;
     int nOn = 0, nOff = 0;
     const int count = static_cast<int>(marker.Slots.size());
     for (int j = 0; j < count; ++j) {
-        const double e = history.Energy(start + (j + 1) * slot, slot);
+        const double e = history.Energy(start + marker.Ends[static_cast<std::size_t>(j)] * slot, slot);
         if (marker.Slots[static_cast<std::size_t>(j)]) {
             on += e;
             ++nOn;
@@ -116,6 +156,8 @@ MarkerFit ScoreMarker(const BasebandRing& history, const MarkerTemplate& marker,
     const double meanOn = on / nOn;
     fit.Ratio = fit.Noise > 0.0 ? meanOn / fit.Noise : 0.0;
     fit.Signal = fit.Ratio - 1.0;
+    fit.GapStretch = marker.GapStretch;
+    fit.Length = marker.Length;
     return fit;
 }
 
@@ -132,7 +174,7 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
         // history does not hold yet.
         const double last = std::min(to + MarkerOverrun * slot,
                                      static_cast<double>(history.End()) -
-                                         (static_cast<double>(marker.Slots.size()) + MarkerOverrun + 2.0) * slot);
+                                         (marker.Length + MarkerOverrun + 2.0) * slot);
         for (double start = from; start < last; start += slot / 4.0) {
             const MarkerFit fit = ScoreMarker(history, marker, start, slot);
             if (fit.Ratio >= search.CandidateRatio && fit.Ratio > best.Ratio) {
@@ -150,7 +192,11 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
     // the fit from depending on where the coarse grid happened to lie: a
     // dot length off by half a 0.05 % step is a tenth of a slot by the end
     // of a frame.
+    // A template with stretched gaps has its stretch fitted too: a gap is
+    // three to seven times longer than a dot, a percent off is a slot by
+    // the frame's end.
     MarkerFit fine = best;
+    std::optional<MarkerTemplate> fitted;  // the template at the stretch fitted, when it is not the one given
     for (int round = 0; round < 3; ++round) {
         const double span = round == 0 ? 0.025 : round == 1 ? 0.004 : 0.0006;
         const double step = round == 0 ? 0.002 : round == 1 ? 0.0005 : 0.0001;
@@ -159,19 +205,30 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
         // splits the drift between the marker's ends, most of a slot.
         const double shifts = round == 0 ? 1.0 : round == 1 ? 0.5 : 1.0 / 16.0;
         const double shiftStep = round < 2 ? 1.0 / 16.0 : 1.0 / 128.0;
+        const int stretches = marker.GapStretch == 1.0 ? 0 : 4;
+        const double stretchStep = round == 0 ? 0.01 : round == 1 ? 0.0025 : 0.0006;
         const MarkerFit around = fine;
-        for (double rel = -span; rel <= span + 1e-12; rel += step) {
-            const double slot = around.Slot * (1.0 + rel);
-            for (double shift = -shifts; shift <= shifts + 1e-12; shift += shiftStep) {
-                const MarkerFit fit = ScoreMarker(history, marker, around.Start + shift * around.Slot, slot);
-                if (fit.Ratio > fine.Ratio)
-                    fine = fit;
+        for (int g = -stretches; g <= stretches; ++g) {
+            std::optional<MarkerTemplate> moved;
+            if (stretches > 0)
+                moved.emplace(around.GapStretch * (1.0 + g * stretchStep));
+            const MarkerTemplate& t = moved ? *moved : marker;
+            for (double rel = -span; rel <= span + 1e-12; rel += step) {
+                const double slot = around.Slot * (1.0 + rel);
+                for (double shift = -shifts; shift <= shifts + 1e-12; shift += shiftStep) {
+                    const MarkerFit fit = ScoreMarker(history, t, around.Start + shift * around.Slot, slot);
+                    if (fit.Ratio > fine.Ratio) {
+                        fine = fit;
+                        if (stretches > 0)
+                            fitted = t;
+                    }
+                }
             }
         }
     }
     if (fine.Ratio < search.AcceptRatio)
         return std::nullopt;
-    Weigh(history, marker, fine);
+    Weigh(history, fitted ? *fitted : marker, fine);
     if (fine.Evidence < search.MinEvidence || fine.OverCall < search.MinOverCall ||
         fine.QireEvidence < search.MinQireEvidence)
         return std::nullopt;

@@ -21,15 +21,30 @@ constexpr double FilterDelay = 8.0;             // decimator group delay, baseba
 constexpr double SnrBandwidthHz = 2500.0;
 constexpr std::string_view MarkerText = "DE QX0TLM QIRE";
 constexpr double LookSeconds = 0.1;             // early looks at the newest audio, this far apart
-constexpr int FrameQuietSlots = 5;              // key-up slots after a frame's last sign before it is given out
+constexpr double FrameQuietDots = 5.0;          // key-up dots after a frame's last sign before it is given out (unstretched)
 constexpr int WordQuietSlots = 5;               // ... after a word between frames
 constexpr int FieldCount = 11;
-constexpr int MinFrameSlots = FieldCount * 12;  // eleven "EE" fields
 constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
 constexpr int MinTextBeforeSlots = 8;           // room for a word before a marker
 constexpr double ClockShift = 0.25;             // dots the clock is moved to test a reading
 constexpr double PlainLookSeconds = 20.0;       // keying without a frame is measured over this much audio ...
 constexpr double PlainLookEvery = 1.0;          // ... once a second
+// Keying heard with its letter and word gaps stretched this much or more
+// (Farnsworth) is also searched with a marker of those gaps.
+constexpr double LeastStretch = 1.25;
+
+// Key-up slots after a frame's last sign before it is given out: more than
+// a letter gap, less than a word gap, however stretched.
+int FrameQuietSlots(const MarkerFit& fit)
+{
+    return static_cast<int>(std::lround(FrameQuietDots * fit.GapStretch));
+}
+
+// Slots of the shortest frame: eleven "EE" fields.
+double MinFrameSlots(const MarkerFit& fit)
+{
+    return FieldCount * (2.0 + 10.0 * fit.GapStretch);
+}
 
 // A word of the marker, or its "DE" with the E lost (in a fade, say): the
 // words after a frame that reach it have run on into the next frame.
@@ -121,12 +136,11 @@ void CwDecoder::Finish(std::vector<DecodedSign>& out)
 
 void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
 {
-    const double markerSlots = static_cast<double>(marker_.Slots.size());
     for (;;) {
         const double end = static_cast<double>(history_.End());
         if (pending_) {
-            const double fieldStart = pending_->Start + markerSlots * pending_->Slot;
-            const double deadline = fieldStart + (MaxFieldSlots + 9) * pending_->Slot;
+            const double fieldStart = FieldStart();
+            const double deadline = fieldStart + (FieldSlots(pending_->GapStretch) + 9) * pending_->Slot;
             if (end < deadline && !finishing) {
                 if (!look || !TryEarly(out))
                     return;
@@ -139,9 +153,11 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             continue;
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
+        ListenForStretch(end);
         if (!text_)
             StartPlainText(end);
         const MarkerSearch search = SearchRange();
+        const double markerSlots = stretched_ ? stretched_->Length : marker_.Length;
         const double lookAhead = (markerSlots + MarkerOverrun + 2.0) * search.MaxSlot;
         double to = searchFrom_ + ChunkSamples;
         if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
@@ -162,12 +178,21 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             }
         }
         pending_ = FindMarker(history_, marker_, search, searchFrom_, to);
+        if (stretched_) {
+            // Keying with stretched gaps was heard: its marker too, and the
+            // one that fits better stands.
+            const auto other = FindMarker(history_, *stretched_, search, searchFrom_, to);
+            if (other && (!pending_ || other->Ratio > pending_->Ratio))
+                pending_ = other;
+        }
         scan_ = FieldScan{};
         if (!pending_) {
             searchFrom_ = to;
             continue;
         }
         heardSlot_ = pending_->Slot;
+        if (pending_->GapStretch != 1.0)
+            HearStretch(pending_->GapStretch);
         // The words before the marker, now that their extent is known: the
         // text after the last frame, or, when none is pending, what was sent
         // since the last decoded audio (the call before the first frame),
@@ -232,9 +257,44 @@ void CwDecoder::StartPlainText(double end)
     if (!clock)
         return;
     heardSlot_ = clock->Slot;
+    if (clock->GapStretch > 0.0)
+        HearStretch(clock->GapStretch);
     const double signal = std::max(clock->Signal, 0.5);
     text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot)};
     text_->Scanned = text_->LastEnd = text_->Start;
+}
+
+// While no frame is read, the keying heard lately is measured once a
+// second for how its gaps are stretched: a beacon keyed with Farnsworth
+// gaps is found only with a marker of its own gaps.
+void CwDecoder::ListenForStretch(double end)
+{
+    if (end < stretchLooked_ + PlainLookEvery * Rate ||
+        (lastFrameEnd_ > 0.0 && lastFrameEnd_ > end - PlainLookSeconds * Rate))
+        return;
+    stretchLooked_ = end;
+    const double from = std::max(static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate);
+    const double fastest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMaxWpm) * Rate;
+    const double slowest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMinWpm) * Rate;
+    if (const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, fastest, slowest);
+        clock && clock->GapStretch > 0.0)
+        HearStretch(clock->GapStretch);
+}
+
+// Keying with stretched gaps heard (or a marker fitted with them): the
+// marker search takes that stretch too, from the audio not given out yet.
+// Keying with plain gaps ends it.
+void CwDecoder::HearStretch(double stretch)
+{
+    if (stretch < LeastStretch) {
+        stretched_.reset();
+        return;
+    }
+    if (stretched_ && std::abs(stretch / stretched_->GapStretch - 1.0) < 0.03)
+        return;
+    stretched_.emplace(stretch);
+    if (!pending_)
+        searchFrom_ = std::max({coveredTo_, lastFrameEnd_, static_cast<double>(history_.Oldest())});
 }
 
 double CwDecoder::SnrDb(double signal, double slot)
@@ -255,7 +315,7 @@ bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
     bool frameLook = false;
     if (pending_) {
         ScanFields(scan_, SlotsIn());
-        frameLook = static_cast<double>(end) + Rate >= FieldStart() + MinFrameSlots * pending_->Slot &&
+        frameLook = static_cast<double>(end) + Rate >= FieldStart() + MinFrameSlots(*pending_) * pending_->Slot &&
                     scan_.Gaps + 1 >= FieldCount - 2;
     }
     if (!frameLook && !(text_ && !text_->Held))
@@ -282,7 +342,7 @@ bool CwDecoder::Quiet(double to, int slots, double slot, double noise, double si
 
 double CwDecoder::FieldStart() const
 {
-    return pending_->Start + static_cast<double>(marker_.Slots.size()) * pending_->Slot;
+    return pending_->Start + pending_->Length * pending_->Slot;
 }
 
 int CwDecoder::SlotsIn() const
@@ -300,7 +360,7 @@ void CwDecoder::ScanFields(FieldScan& scan, int slots) const
         const double e = history_.Energy(FieldStart() + (scan.Slot + 1) * fit.Slot, fit.Slot) / fit.Noise;
         if (e > 1.0 + 0.3 * fit.Signal)
             scan.Run = 0;
-        else if (++scan.Run == FrameQuietSlots)
+        else if (++scan.Run == FrameQuietSlots(fit))
             ++scan.Gaps;
     }
 }
@@ -312,11 +372,12 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
     FieldScan scan = scan_;  // the preview's slots are not kept
     ScanFields(scan, seen);
     // Tried early in each quiet run, not all along a long one.
-    if (seen < MinFrameSlots || scan.Run < FrameQuietSlots || scan.Run >= FrameQuietSlots + 4 ||
-        scan.Gaps < FieldCount - 2 || seen <= scan_.Tried)
+    const int quiet = FrameQuietSlots(fit);
+    if (seen < MinFrameSlots(fit) || scan.Run < quiet || scan.Run >= quiet + 4 || scan.Gaps < FieldCount - 2 ||
+        seen <= scan_.Tried)
         return false;
     scan_.Tried = seen;
-    const FieldsDecode fields = FieldsOf(fit, seen, FrameQuietSlots);
+    const FieldsDecode fields = FieldsOf(fit, seen, quiet);
     if (!fields.Complete)
         return false;
     pending_.reset();
@@ -409,8 +470,8 @@ void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double sta
 FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const
 {
     const double slot = fit.Slot;
-    const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
-    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter);
+    const double fieldStart = fit.Start + fit.Length * slot;
+    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch);
 }
 
 // The reading must not hang on the exact clock: the fields are read again
@@ -465,7 +526,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
 {
     const FieldsDecode fields = AnchoredAtEnd(decoded);
     const double slot = fit.Slot;
-    const double fieldStart = fit.Start + static_cast<double>(marker_.Slots.size()) * slot;
+    const double fieldStart = fit.Start + fit.Length * slot;
     const double signal = fields.Complete ? fields.Signal : fit.Signal;
     const double snrDb = SnrDb(signal, slot);
     status_.Wpm = 1.2 * Rate / slot;
@@ -477,15 +538,15 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
     double lastEnd = at;
     for (char c : MarkerText) {
         if (c == ' ') {
-            at += 4.0 * slot;  // a word gap is four slots longer than a letter gap
+            at += 4.0 * fit.GapStretch * slot;  // a word gap is four letter-gap dots longer
             continue;
         }
-        if (at > fit.Start + 1e-9 && at - lastEnd > 5.0 * slot)
+        if (at > fit.Start + 1e-9 && at - lastEnd > 5.0 * fit.GapStretch * slot)
             Emit(out, " ", lastEnd, at, slot, snrDb, 1.0);
         const double length = static_cast<double>(SlotsOf(CodeOf(c)).size());
         Emit(out, std::string(1, c), at, at + length * slot, slot, snrDb, 1.0);
         lastEnd = at + length * slot;
-        at = lastEnd + 3.0 * slot;
+        at = lastEnd + 3.0 * fit.GapStretch * slot;
     }
     // Which signs are shown: each sure enough, and all together too.
     std::vector<bool> shown(fields.Digits.size());

@@ -19,6 +19,11 @@ constexpr int Offsets = 2 * MaxOffset + 1;
 constexpr double OffsetStep = 1.0 / 8.0;
 constexpr double SlipStay = -0.105;          // log 0.9
 constexpr double SlipMove = -3.0;            // log 0.05
+// Stretched gaps are where a sender's timing wanders most (and where the
+// marker's fitted stretch is a little off): there a sign's timing slips
+// more easily.
+constexpr double StretchedSlipStay = -0.69;  // log 0.5
+constexpr double StretchedSlipMove = -1.39;  // log 0.25
 constexpr int LevelHalfWindow = 20;          // slots around each slot for the signal level
 constexpr double FieldDuty = 0.42;           // share of key-down slots in the fields
 constexpr double MaxLevelRise = 12.0;        // the level may rise this much above the marker's (fading)
@@ -33,7 +38,7 @@ constexpr double NullShare = 0.25;
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
-constexpr int UnseenSlots = 26;              // the longest digit and a word gap
+constexpr int LongestDigit = 19;             // slots of "0"
 constexpr double PhaseHeld = 0.999;          // chance that a slot's carrier phase is its neighbours'
 // Below the first, the neighbours' phases disagree too much for a reference
 // (the tone wandered from the pitch tracked); above the second it is trusted
@@ -120,22 +125,57 @@ void SumKeyings(Likely likely, KeyingSums& sums)
 // first signs more cheaply than the right digit and the free text after it.
 constexpr int LastField = FieldDigits - 2;
 
-int GapAfter(int digit)
+// Where each digit starts after the gaps before it, in eighths of a dot
+// past the slots of the digits before it: a letter gap inside a field, a
+// word gap after it, both stretched alike. Rounded where they add up, so
+// that the gaps' rounding errors do not.
+std::array<int, FieldDigits + 1> GapEighths(double stretch)
 {
-    return digit % 2 == 0 ? 3 : 7;
+    std::array<int, FieldDigits + 1> at{};
+    double dots = 0.0;
+    for (int g = 0; g < FieldDigits; ++g) {
+        dots += (g % 2 == 0 ? 3.0 : 7.0) * stretch;
+        at[static_cast<std::size_t>(g + 1)] = static_cast<int>(std::lround(8.0 * dots));
+    }
+    return at;
 }
 
 }  // namespace
 
-FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter)
+int FieldSlots(double gapStretch)
 {
-    std::vector<std::pair<int, int>> clock;  // (slot, offset) of each digit the first pass read
+    return static_cast<int>(std::ceil(FieldDigits / 2 * (2 * LongestDigit + 10.0 * gapStretch)));
+}
+
+FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
+                          double signal, int slots, int quietAfter, double gapStretch)
+{
+    std::vector<std::pair<int, int>> clock;  // (slot, offset slipped) of each digit the first pass read
     FieldsDecode result;
     // Slots [0, seen) are measured; up to K the trellis runs (unknown slots
     // after the seen ones, when asked whether the frame is complete yet).
-    const int seen = std::clamp(slots, 0, MaxFieldSlots + 8);
-    const int K = quietAfter > 0 ? std::min(seen + UnseenSlots, MaxFieldSlots + 8) : seen;
+    const int most = FieldSlots(gapStretch) + 8;
+    const int seen = std::clamp(slots, 0, most);
+    const std::array<int, FieldDigits + 1> gapAt = GapEighths(gapStretch);
+    const int wordGap = (gapAt[FieldDigits] - gapAt[FieldDigits - 1] + 7) / 8;
+    const int K = quietAfter > 0 ? std::min(seen + LongestDigit + wordGap, most) : seen;
+    const bool stretched = gapStretch != 1.0;
+    const double slipStay = stretched ? StretchedSlipStay : SlipStay;
+    const double slipMove = stretched ? StretchedSlipMove : SlipMove;
+    // Where digit g read as `length` slots from (k, o) puts the next digit:
+    // its slot and the offset before any slip. Gaps of whole dots leave
+    // the offset as it was.
+    auto gapSlots = [&](int g) {
+        return (gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)]) / 8;
+    };
+    auto after = [&](int g, int k, int o, int length) {
+        const int gap = gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)];
+        if (gap % 8 == 0)
+            return std::pair{std::min(K, k + length + gap / 8), o};
+        const int eighths = 8 * (k + length) + o + gap;
+        const int next = (eighths + 4) / 8;
+        return std::pair{std::min(K, next), eighths - 8 * next};
+    };
     if (seen < 40 || noise <= 0.0)
         return result;
     // However clean the recording, no slot is trusted beyond MaxSlotSnr:
@@ -358,14 +398,14 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     for (const Sign& s : signs) {
                         if (k + s.Length > K || (s.Unknown && g >= LastField))
                             continue;
-                        const int next = std::min(K, k + s.Length + GapAfter(g));
+                        const auto [next, base] = after(g, k, o, s.Length);
                         const double v = a + score(s, k, o);
                         for (int d = -1; d <= 1; ++d) {
-                            const int o2 = o + d;
+                            const int o2 = base + d;
                             if (o2 < -MaxOffset || o2 > MaxOffset)
                                 continue;
                             double& dst = cell(forward, g + 1, next, o2);
-                            dst = std::max(dst, v + (d == 0 ? SlipStay : SlipMove));
+                            dst = std::max(dst, v + (d == 0 ? slipStay : slipMove));
                         }
                     }
                 }
@@ -393,7 +433,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                         top = cell(forward, FieldDigits, k, o) + tail[at(o, k)];
                         last = k;
                     }
-            if (last >= K || last - GapAfter(FieldDigits - 1) + quietAfter > seen)
+            if (last >= K || last - wordGap + quietAfter > seen)
                 return FieldsDecode{};
         }
 
@@ -404,7 +444,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             for (int d = -1; d <= 1; ++d) {
                 const int o2 = o + d;
                 if (o2 >= -MaxOffset && o2 <= MaxOffset)
-                    v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove));
+                    v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? slipStay : slipMove));
             }
             return v;
         };
@@ -419,8 +459,8 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                         const Sign& s = signs[c];
                         if (k + s.Length > K || (s.Unknown && g >= LastField))
                             continue;
-                        const int next = std::min(K, k + s.Length + GapAfter(g));
-                        const double v = score(s, k, o) + bestNext(g, next, o);
+                        const auto [next, base] = after(g, k, o, s.Length);
+                        const double v = score(s, k, o) + bestNext(g, next, base);
                         b = std::max(b, v);
                         best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
                     }
@@ -449,7 +489,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             for (const auto& [first, length] : s.Runs)
                 for (int j = 0; j < length; ++j)
                     down[static_cast<std::size_t>(first + j)] = true;
-            const int span = std::min(s.Length + GapAfter(g), seen - k);
+            const int span = std::min(s.Length + gapSlots(g), seen - k);
             for (int j = 0; j < span; ++j) {
                 const double e = u[at(o, k + j)];
                 const double l = level[static_cast<std::size_t>(k + j)];
@@ -461,6 +501,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         };
         double onSignal = 0.0;
         int onSlots = 0;
+        int signSlots = 0;  // of the digits read so far: where the next starts is these, the gaps and the slips
         for (int g = 0; g < FieldDigits; ++g) {
             std::size_t choice = 0;
             int choiceNext = 0, choiceO = 0;
@@ -469,13 +510,13 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 const Sign& s = signs[c];
                 if (k + s.Length > K || (s.Unknown && g >= LastField))
                     continue;
-                const int next = std::min(K, k + s.Length + GapAfter(g));
-                const double base = score(s, k, o);
+                const auto [next, base] = after(g, k, o, s.Length);
+                const double here = score(s, k, o);
                 for (int d = -1; d <= 1; ++d) {
-                    const int o2 = o + d;
+                    const int o2 = base + d;
                     if (o2 < -MaxOffset || o2 > MaxOffset)
                         continue;
-                    const double v = base + cell(backward, g + 1, next, o2) + (d == 0 ? SlipStay : SlipMove);
+                    const double v = here + cell(backward, g + 1, next, o2) + (d == 0 ? slipStay : slipMove);
                     if (v > top) {
                         top = v;
                         choice = c;
@@ -499,13 +540,14 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             digit.Start = fieldStart + (k + o * OffsetStep) * slot;
             digit.End = digit.Start + s.Length * slot;
             result.Digits.push_back(digit);
-            for (int j = 0; j < s.Length + GapAfter(g) && k + j < K; ++j)
+            for (int j = 0; j < s.Length + gapSlots(g) && k + j < K; ++j)
                 offsetAt[static_cast<std::size_t>(k + j)] = o;
             if (s.Unknown)
                 for (int j = 0; j < s.Length && k + j < K; ++j)
                     keyDown[static_cast<std::size_t>(k + j)] = 2;
             else if (pass == 0 && k + s.Length <= seen)
-                clock.emplace_back(k, o);
+                clock.emplace_back(k, 8 * k + o - 8 * signSlots - gapAt[static_cast<std::size_t>(g)]);
+            signSlots += s.Length;
             for (const auto& [first, length] : s.Runs) {
                 for (int j = 0; j < length && k + first + j < seen; ++j) {
                     const auto i = static_cast<std::size_t>(k + first + j);

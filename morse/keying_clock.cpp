@@ -25,6 +25,9 @@ constexpr double MinFitShare = 0.75;      // ... and this share of them must
 constexpr double StartTolerance = 0.2;    // a start-to-start span within 20 % of its whole dots
 constexpr double GridStep = 1.02;         // dot lengths tried, 2 % apart
 constexpr double WordGapDots = 5.0;       // a gap this long ends a word
+constexpr std::size_t MinGaps = 6;        // gaps between letters or words needed to judge their stretch
+constexpr double MaxStretch = 3.2;        // Farnsworth 25/12 WPM stretches gaps 3.1 times
+constexpr double PlainStretch = 1.1;      // below this, gaps are taken as 3 and 7 dots
 
 struct Run {
     double Start, Length;
@@ -34,6 +37,41 @@ struct Run {
 double Misfit(double length, double dot)
 {
     return std::min(std::abs(std::log(length / dot)), std::abs(std::log(length / (3.0 * dot))));
+}
+
+// The key-up time after each key-down run, in dots, from one run's start to
+// the next less the element (a dot or a dash) between: where a threshold
+// cuts the runs does not move their starts much.
+double GapAfter(const Run& run, const Run& next, double dot)
+{
+    return (next.Start - run.Start) / dot - (run.Length < 2.0 * dot ? 1.0 : 3.0);
+}
+
+// How much the gaps between letters and words are stretched over 3 and 7
+// dots: the stretch that explains most of those gaps as one or the other.
+// Zero when too few were heard.
+double GapStretchOf(const std::vector<std::pair<Run, Run>>& pairs, double dot)
+{
+    std::vector<double> gaps;
+    for (const auto& [run, next] : pairs) {
+        const double gap = GapAfter(run, next, dot);
+        if (gap > 2.0)
+            gaps.push_back(gap);
+    }
+    if (gaps.size() < MinGaps)
+        return 0.0;
+    double best = 0.0, bestCost = 0.0;
+    for (double stretch = 0.8; stretch <= MaxStretch; stretch *= 1.005) {
+        double cost = 0.0;
+        for (const double gap : gaps)
+            cost += std::min({std::abs(std::log(gap / (3.0 * stretch))), std::abs(std::log(gap / (7.0 * stretch))),
+                              std::log1p(FitTolerance)});
+        if (best == 0.0 || cost < bestCost) {
+            best = stretch;
+            bestCost = cost;
+        }
+    }
+    return best;
 }
 }  // namespace
 
@@ -88,18 +126,29 @@ std::optional<KeyingClock> MeasureKeying(const BasebandRing& history, double fro
     const auto fitting = std::count_if(on.begin(), on.end(), fits);
     if (static_cast<double>(fitting) < MinFitShare * static_cast<double>(on.size()))
         return std::nullopt;
+    // Runs next to each other in the keying, both a dot or a dash.
+    std::vector<std::pair<Run, Run>> pairs;
+    for (std::size_t r = 1; r < on.size(); ++r)
+        if (fits(on[r - 1]) && fits(on[r]))
+            pairs.emplace_back(on[r - 1], on[r]);
     std::erase_if(on, [&](const Run& r) { return !fits(r); });
+    const double roughStretch = GapStretchOf(pairs, best);
     // Refined on the starts of the key-down runs: from one start to the
     // next is a whole number of dots (a dot or dash and the gap after it,
     // 2 to 10), whatever the threshold does to the runs' lengths. Summed
     // over the whole stretch, the error of where each run starts (a window)
-    // is spread over hundreds of dots.
+    // is spread over hundreds of dots. Gaps between letters and words
+    // stretched (Farnsworth) are no whole number of dots: then only the
+    // spans inside signs count.
+    const bool stretched = roughStretch >= PlainStretch;
     double dot = best;
     for (int pass = 0; pass < 2; ++pass) {
         double length = 0.0, units = 0.0;
-        for (std::size_t r = 1; r < on.size(); ++r) {
-            const double span = on[r].Start - on[r - 1].Start;
+        for (const auto& [run, next] : pairs) {
+            const double span = next.Start - run.Start;
             const double u = std::clamp(2.0 * std::round(span / dot / 2.0), 2.0, 10.0);
+            if (stretched && GapAfter(run, next, dot) > 2.0)
+                continue;
             if (std::abs(span / (u * dot) - 1.0) <= StartTolerance) {
                 length += span;
                 units += u;
@@ -113,6 +162,7 @@ std::optional<KeyingClock> MeasureKeying(const BasebandRing& history, double fro
     clock.Slot = dot;
     clock.Noise = noise * clock.Slot / Window;
     clock.Signal = (keyed / noise - 1.0) * clock.Slot / Window;
+    clock.GapStretch = GapStretchOf(pairs, dot);
     // Read from the first word that starts inside the stretch: after its
     // first word gap, or from its first key-down when it starts quiet.
     double first = on.front().Start;

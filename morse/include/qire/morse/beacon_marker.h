@@ -11,11 +11,18 @@
 namespace qire::morse {
 
 struct MarkerTemplate {
-    std::vector<bool> Slots;    // the marker and the word gap after it
+    std::vector<bool> Slots;      // the marker and the word gap after it, slot by slot
+    std::vector<double> Ends;     // where each of those slots ends, in dots from the marker's start
     std::vector<bool> CallSlots;  // "DE QX0TLM QX0TLM", the call that looks most like it
-    int QireFrom = 0;           // slots of the word "QIRE"
+    std::vector<double> CallEnds;
+    int QireFrom = 0;             // slots of the word "QIRE"
     int QireTo = 0;
-    MarkerTemplate();
+    double Length = 0.0;          // dots from the marker's start to its first field
+    // Letter and word gaps over 3 and 7 dots (Farnsworth senders stretch
+    // them); a gap's key-up slots are spread evenly over it.
+    double GapStretch = 1.0;
+
+    explicit MarkerTemplate(double gapStretch = 1.0);
 };
 
 struct MarkerFit {
@@ -27,6 +34,8 @@ struct MarkerFit {
     double QireEvidence = 0.0;  // log-likelihood of "QIRE" over any Morse text in its slots
     double Evidence = 0.0;      // log-likelihood of the marker over any Morse text
     double OverCall = 0.0;      // log-likelihood of the marker over the call
+    double GapStretch = 1.0;    // the template's, refined by the fit when not 1
+    double Length = 0.0;        // dots from Start to the first field
 };
 
 // Scores the template at one start and dot length.
@@ -44,7 +53,8 @@ struct MarkerSearch {
 };
 
 // Looks for a marker starting in [from, to): a coarse grid of dot lengths
-// and starts, then a fine fit around the best candidate. Returns the fit
+// and starts, then a fine fit around the best candidate (and around the
+// template's gap stretch, when it is not 1). Returns the fit
 // when it passes the acceptance test. Starts up to MarkerOverrun dots past
 // `to` are looked at as well, and at each dot length only starts whose
 // marker (and two dots after it) the history already holds.

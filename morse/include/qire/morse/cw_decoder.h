@@ -106,6 +106,8 @@ private:
     void TextBefore(const MarkerFit& fit);
     MarkerSearch SearchRange();
     void StartPlainText(double end);
+    void ListenForStretch(double end);
+    void HearStretch(double stretch);
     static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
@@ -115,6 +117,8 @@ private:
     ToneFrontEnd frontEnd_;
     BasebandRing history_;
     MarkerTemplate marker_;
+    std::optional<MarkerTemplate> stretched_;  // the marker with the gaps of the keying heard, when stretched
+    double stretchLooked_ = 0.0;               // keying last measured for its gaps up to here
     std::vector<std::complex<float>> baseband_;
     std::vector<float> pitch_;
     double searchFrom_ = 0.0;

@@ -17,8 +17,6 @@
 namespace qire::morse {
 
 inline constexpr int FieldDigits = 22;
-// Dot slots of eleven fields at most ("00" fields): 11 × (19 + 3 + 19 + 7).
-inline constexpr int MaxFieldSlots = 528;
 
 struct FieldDigit {
     char Letter = '?';
@@ -45,7 +43,13 @@ struct FieldsDecode {
 // nothing there), and the result is Complete only when the best reading's
 // last sign ends at least `quietAfter` slots before the end of the given
 // ones (on the marker's clock).
+// `gapStretch`: letter and word gaps over 3 and 7 dots, as the marker's
+// fit found them (Farnsworth senders stretch them).
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter = 0);
+                          double signal, int slots, int quietAfter = 0, double gapStretch = 1.0);
+
+// Dot slots of eleven fields at most ("00" fields), their gaps stretched
+// so: 11 × (19 + 3 + 19 + 7) = 528 unstretched.
+int FieldSlots(double gapStretch);
 
 }  // namespace qire::morse

@@ -17,6 +17,9 @@ struct KeyingClock {
     double Slot = 0.0;    // dot length in baseband samples
     double Noise = 0.0;   // mean slot energy with the key up
     double Signal = 0.0;  // mean extra slot energy with the key down, over Noise
+    // Letter and word gaps over 3 and 7 dots: above 1 when they are
+    // stretched as Farnsworth senders do; 0 when too few gaps were heard.
+    double GapStretch = 0.0;
 };
 
 // Looks at [from, to); dot lengths between minSlot and maxSlot.

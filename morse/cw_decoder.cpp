@@ -22,9 +22,9 @@ constexpr double SnrBandwidthHz = 2500.0;
 constexpr std::string_view MarkerText = "DE QX0TLM QIRE";
 constexpr double LookSeconds = 0.1;             // early looks at the newest audio, this far apart
 constexpr double FrameQuietDots = 5.0;          // key-up dots after a frame's last sign before it is given out (unstretched)
-constexpr int WordQuietSlots = 5;               // ... after a word between frames
+constexpr double WordQuietDots = 5.0;           // ... after a word between frames (unstretched)
 constexpr int FieldCount = 11;
-constexpr int UnseenTextSlots = 26;             // the longest sign and a word gap
+constexpr int LongestSignSlots = 19;            // "0"
 constexpr int MinTextBeforeSlots = 8;           // room for a word before a marker
 constexpr double ClockShift = 0.25;             // dots the clock is moved to test a reading
 constexpr double PlainLookSeconds = 20.0;       // keying without a frame is measured over this much audio ...
@@ -211,7 +211,8 @@ void CwDecoder::TextBefore(const MarkerFit& fit)
     if (slots < MinTextBeforeSlots)
         return;
     const double signal = std::max(fit.Signal, 0.5);
-    text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot)};
+    text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot),
+                           fit.GapStretch};
 }
 
 // The dot lengths to search for a marker: the usual speeds, widened to
@@ -260,7 +261,8 @@ void CwDecoder::StartPlainText(double end)
     if (clock->GapStretch > 0.0)
         HearStretch(clock->GapStretch);
     const double signal = std::max(clock->Signal, 0.5);
-    text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot)};
+    text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot),
+                           clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0};
     text_->Scanned = text_->LastEnd = text_->Start;
 }
 
@@ -276,9 +278,14 @@ void CwDecoder::ListenForStretch(double end)
     const double from = std::max(static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate);
     const double fastest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMaxWpm) * Rate;
     const double slowest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMinWpm) * Rate;
-    if (const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, fastest, slowest);
-        clock && clock->GapStretch > 0.0)
-        HearStretch(clock->GapStretch);
+    const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, fastest, slowest);
+    if (!clock || clock->GapStretch <= 0.0)
+        return;
+    HearStretch(clock->GapStretch);
+    // The text being read was measured on fewer gaps, its dot length on
+    // spans across the stretched ones.
+    if (text_ && clock->GapStretch >= LeastStretch)
+        text_->Slot = clock->Slot;
 }
 
 // Keying with stretched gaps heard (or a marker fitted with them): the
@@ -288,8 +295,12 @@ void CwDecoder::HearStretch(double stretch)
 {
     if (stretch < LeastStretch) {
         stretched_.reset();
+        if (text_)
+            text_->GapStretch = 1.0;
         return;
     }
+    if (text_)
+        text_->GapStretch = stretch;
     if (stretched_ && std::abs(stretch / stretched_->GapStretch - 1.0) < 0.03)
         return;
     stretched_.emplace(stretch);
@@ -393,17 +404,19 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
     TextAfterFrame& text = *text_;
     const int seen = std::min(MaxTextSlots, static_cast<int>(std::floor((static_cast<double>(history_.End()) - text.Start) / text.Slot)) - 1);
     const double seenEnd = text.Start + seen * text.Slot;
-    if (seen < WordQuietSlots + 1)
+    const int wordQuiet = static_cast<int>(std::lround(WordQuietDots * text.GapStretch));
+    if (seen < wordQuiet + 1)
         return;
     // Only when something was keyed since the last look, and has stopped.
-    for (; text.Scanned + text.Slot <= seenEnd - WordQuietSlots * text.Slot; text.Scanned += text.Slot)
+    for (; text.Scanned + text.Slot <= seenEnd - wordQuiet * text.Slot; text.Scanned += text.Slot)
         if (!text.Heard && history_.Energy(std::max(text.Scanned, text.Start) + text.Slot, text.Slot) / text.Noise >
                                1.0 + 0.5 * text.Signal)
             text.Heard = true;
-    if (!text.Heard || !Quiet(seenEnd, WordQuietSlots, text.Slot, text.Noise, text.Signal))
+    if (!text.Heard || !Quiet(seenEnd, wordQuiet, text.Slot, text.Noise, text.Signal))
         return;
     const std::vector<TextSign> signs =
-        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen, UnseenTextSlots);
+        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen,
+                       LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), text.GapStretch);
     // Whole words: a letter whose next is a word gap away, seen that far.
     std::size_t take = 0;
     std::size_t wordStart = 0;
@@ -416,7 +429,7 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
         const bool last = i + 1 == signs.size() || signs[i + 1].Letter == 0;
         if (!last)
             continue;
-        if (signs[i].End + WordQuietSlots * text.Slot > seenEnd + 1e-9) {
+        if (signs[i].End + wordQuiet * text.Slot > seenEnd + 1e-9) {
             waiting = true;
             break;
         }
@@ -447,7 +460,7 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
     text.Written = true;
     // The rest starts after the word gap that follows.
     text.LastEnd = signs[take - 1].End;
-    text.Start = text.LastEnd + 7.0 * text.Slot;
+    text.Start = text.LastEnd + 7.0 * text.GapStretch * text.Slot;
     text.Scanned = text.Start;
 }
 
@@ -587,7 +600,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
     lastFrameEnd_ = believable ? fields.End : fieldStart;
     coveredTo_ = std::max(coveredTo_, fields.Complete ? fields.End : fieldStart);
     if (believable)
-        text_ = TextAfterFrame{fields.End, fields.Slot, fit.Noise, std::max(fields.Signal, 0.5), snrDb};
+        text_ = TextAfterFrame{fields.End, fields.Slot, fit.Noise, std::max(fields.Signal, 0.5), snrDb, fit.GapStretch};
     if (text_)
         text_->Scanned = text_->LastEnd = text_->Start;
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
@@ -598,7 +611,8 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     const TextAfterFrame text = *text_;
     text_.reset();
     coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
-    std::vector<TextSign> signs = DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots);
+    std::vector<TextSign> signs =
+        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch);
     // With its end not known yet, the text is given out up to its last word
     // seen whole (a word gap after it): the rest may run on past the window,
     // and is decoded with what follows.
@@ -608,7 +622,7 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
         std::size_t take = 0;
         for (std::size_t i = 0; i < signs.size(); ++i)
             if (signs[i].Letter && (i + 1 == signs.size() || signs[i + 1].Letter == 0) &&
-                signs[i].End + WordQuietSlots * text.Slot <= windowEnd + 1e-9)
+                signs[i].End + WordQuietDots * text.GapStretch * text.Slot <= windowEnd + 1e-9)
                 take = i + 1;
         runsOn = take > 0 && take < signs.size();
         if (runsOn)
@@ -644,7 +658,7 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     rest.Written = true;
     rest.Held = rest.Heard = false;
     rest.LastEnd = signs.back().End;
-    rest.Start = rest.Scanned = rest.LastEnd + 7.0 * text.Slot;
+    rest.Start = rest.Scanned = rest.LastEnd + 7.0 * text.GapStretch * text.Slot;
     text_ = rest;
 }
 

@@ -13,8 +13,7 @@ namespace qire::morse {
 
 namespace {
 
-constexpr int MaxOffset = 3;                 // eighths of a dot
-constexpr int Offsets = 2 * MaxOffset + 1;
+constexpr int PlainMaxOffset = 3;            // eighths of a dot
 constexpr double OffsetStep = 1.0 / 8.0;
 constexpr double SlipStay = -0.105;
 constexpr double SlipMove = -3.0;
@@ -79,8 +78,16 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
 }  // namespace
 
 std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
-                                     double signal, int slots, int unseen)
+                                     double signal, int slots, int unseen, double gapStretch)
 {
+    // Letter and word gaps in eighths of a dot: a stretched one need not
+    // be a whole number of dots, and the sign after it then lies between
+    // slots (its timing offset takes the rest).
+    const int letterGap = static_cast<int>(std::lround(24.0 * gapStretch));
+    const int wordGap = static_cast<int>(std::lround(56.0 * gapStretch));
+    // Half a dot each way then, so that a sign midway between slots fits.
+    const int maxOffset = letterGap % 8 == 0 && wordGap % 8 == 0 ? PlainMaxOffset : 4;
+    const int offsets = 2 * maxOffset + 1;
     std::vector<TextSign> text;
     const int seen = std::min(slots, LongestText);
     const int K = seen + std::max(unseen, 0);
@@ -88,14 +95,14 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
         return text;
     const auto& signs = Signs();
     const std::size_t width = static_cast<std::size_t>(K + 1);
-    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
-    std::vector<double> u(Offsets * width, 0.0);
-    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + maxOffset) * width + static_cast<std::size_t>(k); };
+    std::vector<double> u(static_cast<std::size_t>(offsets) * width, 0.0);
+    for (int o = -maxOffset; o <= maxOffset; ++o)
         for (int k = 0; k < seen; ++k)
             u[at(o, k)] = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
     const std::vector<double> level = LocalLevel(std::span(u).subspan(at(0, 0), static_cast<std::size_t>(seen)), signal, K);
-    std::vector<double> sums(Offsets * width, 0.0);
-    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+    std::vector<double> sums(static_cast<std::size_t>(offsets) * width, 0.0);
+    for (int o = -maxOffset; o <= maxOffset; ++o)
         for (int k = 0; k < K; ++k)
             sums[at(o, k + 1)] =
                 sums[at(o, k)] + (k < seen ? KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]) : 0.0);
@@ -110,10 +117,10 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
     // letter gap (a sign must follow: machine keying has exact gaps) or a
     // word gap or more (idle slots may follow). From a state: an idle slot
     // (after a word gap only), or a sign with a letter or word gap after it.
-    const std::size_t layer = Offsets * width;
+    const std::size_t layer = static_cast<std::size_t>(offsets) * width;
     auto cell = [&](int o, int k, int type) { return static_cast<std::size_t>(type) * layer + at(o, k); };
     std::vector<double> forward(2 * layer, NegInf), backward(2 * layer, NegInf);
-    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+    for (int o = -maxOffset; o <= maxOffset; ++o)
         forward[cell(o, 0, 1)] = -0.3 * o * o;
     // visit(next k, next o, next type, score, sign or nullptr, gap)
     auto each = [&](int k, int o, int type, auto&& visit) {
@@ -123,17 +130,24 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
             if (k + s.Length > K)
                 continue;
             const double v = score(s, k, o);
-            for (int gap : {3, 7}) {
-                const int next = std::min(K, k + s.Length + gap);
+            for (const int gap : {letterGap, wordGap}) {
+                int next = k + s.Length + gap / 8;
+                int base = o;
+                if (gap % 8 != 0) {
+                    const int eighths = 8 * (k + s.Length) + o + gap;
+                    next = (eighths + 4) / 8;
+                    base = eighths - 8 * next;
+                }
+                next = std::min(K, next);
                 for (int d = -1; d <= 1; ++d)
-                    if (o + d >= -MaxOffset && o + d <= MaxOffset)
-                        visit(next, o + d, gap == 7 ? 1 : 0, v + (d == 0 ? SlipStay : SlipMove), &s, gap);
+                    if (base + d >= -maxOffset && base + d <= maxOffset)
+                        visit(next, base + d, gap == wordGap ? 1 : 0, v + (d == 0 ? SlipStay : SlipMove), &s, gap);
             }
         }
     };
     for (int k = 0; k < K; ++k)
         for (int type = 0; type < 2; ++type)
-            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+            for (int o = -maxOffset; o <= maxOffset; ++o) {
                 const double a = forward[cell(o, k, type)];
                 if (a == NegInf)
                     continue;
@@ -142,11 +156,11 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
                     dst = std::max(dst, a + v);
                 });
             }
-    for (int o = -MaxOffset; o <= MaxOffset; ++o)
+    for (int o = -maxOffset; o <= maxOffset; ++o)
         backward[cell(o, K, 0)] = backward[cell(o, K, 1)] = 0.0;
     for (int k = K - 1; k >= 0; --k)
         for (int type = 0; type < 2; ++type)
-            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
+            for (int o = -maxOffset; o <= maxOffset; ++o) {
                 double b = NegInf;
                 each(k, o, type, [&](int k2, int o2, int t2, double v, const Sign*, int) {
                     b = std::max(b, v + backward[cell(o2, k2, t2)]);
@@ -158,7 +172,7 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
     // against the best with anything else (another sign, or idle) there.
     int k = 0, o = 0, type = 1;
     double top = NegInf;
-    for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0)
+    for (int o0 = -maxOffset; o0 <= maxOffset; ++o0)
         if (forward[cell(o0, 0, 1)] + backward[cell(o0, 0, 1)] > top) {
             top = forward[cell(o0, 0, 1)] + backward[cell(o0, 0, 1)];
             o = o0;
@@ -193,7 +207,7 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
             sign.Confidence = 1.0 / (1.0 + others);
             sign.Start = start + (k + o * OffsetStep) * slot;
             sign.End = sign.Start + bestSign->Length * slot;
-            if (!text.empty() && text.back().Letter != 0 && sign.Start - text.back().End > 5.0 * slot)
+            if (!text.empty() && text.back().Letter != 0 && sign.Start - text.back().End > 5.0 * gapStretch * slot)
                 text.push_back(TextSign{0, 1.0, text.back().End, sign.Start});
             text.push_back(sign);
         }

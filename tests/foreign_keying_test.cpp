@@ -196,15 +196,17 @@ TEST(ForeignKeying, ExactKeyingIsReadWhole)
 
 // Farnsworth sending: the letters at 22 WPM, the gaps between letters and
 // words stretched as for a slower speed (2.75 times: 25 WPM letters at 15
-// WPM). The stretch is heard in the keying and the marker fitted to it.
+// WPM). The stretch is heard in the keying and the marker fitted to it;
+// the words between frames are read with those gaps too (and with plain
+// gaps, 1.0, as before).
 TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
                                            "QIRE 0F 3C 99 D2 6B 00 E1 58 A4 27 C6"};
-    for (const double stretch : {1.5, 2.0, 2.75}) {
+    for (const double stretch : {1.0, 1.5, 2.0, 2.75}) {
         const std::string text = DecodedText(KeyFrames(sent, Keying{"Farnsworth", 3.0, stretch}, 5));
         for (const std::string& frame : sent)
-            EXPECT_NE(text.find(frame), std::string::npos) << stretch << ": " << text;
+            EXPECT_NE(text.find(frame + "\nHI HI"), std::string::npos) << stretch << ": " << text;
     }
 }
 

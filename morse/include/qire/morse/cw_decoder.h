@@ -142,6 +142,7 @@ private:
     // next marker found, or enough slots searched without one).
     struct TextAfterFrame {
         double Start, Slot, Noise, Signal, SnrDb;
+        double GapStretch = 1.0;  // letter and word gaps over 3 and 7 dots
         bool Written = false;   // words of it already given out
         bool Held = false;      // the rest waits for its extent to be known
         bool Heard = false;     // a key-down since the last early look

@@ -31,8 +31,8 @@ struct TextSign {
 // frame or the marker. `unseen` more slots after those may be taken by
 // signs without scoring anything there (the audio is not in yet), so a sign
 // cut off at the end is read as the start of a longer one, not as a word
-// end.
+// end. `gapStretch`: letter and word gaps over 3 and 7 dots (Farnsworth).
 std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
-                                     double signal, int slots, int unseen = 0);
+                                     double signal, int slots, int unseen = 0, double gapStretch = 1.0);
 
 }  // namespace qire::morse

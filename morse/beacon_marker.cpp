@@ -4,6 +4,8 @@
 #include "qire/morse/morse_alphabet.h"
 
 #include "qire/morse/slot_likelihood.h"
+#include "qire/morse/spin_fading.h"
+#include "qire/morse/tone_front_end.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,21 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
         const auto upper = nearby.begin() + static_cast<std::ptrdiff_t>(nearby.size() * 7 / 10);
         std::nth_element(nearby.begin(), upper, nearby.end());
         level[static_cast<std::size_t>(j)] = std::clamp(*upper / noise - 1.0, 0.5, 10.0 * overall);
+    }
+    // A tumbling sender's level follows its turn, faster than the slots
+    // around show it.
+    // Folded on the template's key-down slots.
+    std::vector<double> over(span);
+    std::vector<char> down(span, 0);
+    for (std::size_t j = 0; j < span; ++j) {
+        over[j] = energy[j] / noise;
+        down[j] = j < marker.Slots.size() && marker.Slots[j] ? 1 : 0;
+    }
+    const double slotSeconds = fit.Slot / ToneFrontEnd::BasebandRate;
+    if (const auto spin = FindSpinFading(over, down, 1.0, ShortestTurn / slotSeconds, LongestTurn / slotSeconds)) {
+        for (std::size_t j = 0; j < span; ++j)
+            level[j] = std::clamp(spin->Level[j], 0.5, 10.0 * overall);
+        fit.SpinPeriod = spin->Period;
     }
     auto either = [](double llr) {
         return llr > 30.0 ? llr + std::log(KeyDown) : std::log(KeyDown * std::exp(llr) + (1.0 - KeyDown));

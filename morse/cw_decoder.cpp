@@ -484,7 +484,8 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
 {
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + fit.Length * slot;
-    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch);
+    return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch,
+                        fit.SpinPeriod);
 }
 
 // The reading must not hang on the exact clock: the fields are read again

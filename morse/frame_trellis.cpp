@@ -4,11 +4,13 @@
 #include "qire/morse/carrier_reference.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/slot_likelihood.h"
+#include "qire/morse/spin_fading.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qire::morse {
 
@@ -35,6 +37,8 @@ constexpr double MaxLevelRise = 12.0;        // the level may rise this much abo
 // of read as the short sign that the null left of them.
 constexpr int NullHalfWindow = 6;
 constexpr double NullShare = 0.25;
+constexpr double SpinSearch = 0.03;          // the marker's spin period is this close (relative)
+constexpr double SpinRefine = 0.005;         // ... and the first reading's, this close
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
@@ -148,7 +152,7 @@ int FieldSlots(double gapStretch)
 }
 
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter, double gapStretch)
+                          double signal, int slots, int quietAfter, double gapStretch, double spinPeriod)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset slipped) of each digit the first pass read
     FieldsDecode result;
@@ -243,7 +247,27 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
     };
     std::vector<int> offsetAt(static_cast<std::size_t>(K), 0);
-    holdToNulls(offsetAt);
+    // A tumbling sender's level follows its turn, too fast for the window:
+    // each slot takes the level of its point in the turn. The nulls are in
+    // that level already.
+    auto spinning = [&](const std::vector<double>& spin) {
+        for (int k = 0; k < seen; ++k)
+            level[static_cast<std::size_t>(k)] =
+                std::clamp(spin[static_cast<std::size_t>(k)], 0.5, MaxLevelRise * floorLevel);
+        std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
+    };
+    std::vector<double> energy(static_cast<std::size_t>(seen));
+    for (int k = 0; k < seen; ++k)
+        energy[static_cast<std::size_t>(k)] = u[at(0, k)];
+    // The marker found the turn's period roughly (a few dozen turns); the
+    // fields, several times longer, fix it.
+    std::optional<SpinFading> spin;
+    if (spinPeriod > 0.0)
+        spin = FindSpinFading(energy, {}, FieldDuty, spinPeriod * (1.0 - SpinSearch), spinPeriod * (1.0 + SpinSearch), 0.0, 0.0);
+    if (spin)
+        spinning(spin->Level);
+    else
+        holdToNulls(offsetAt);
 
     // Two passes: the second takes the noise and the signal level from the
     // first pass's decisions (key-up slots away from any key-down for the
@@ -296,18 +320,30 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             const double scale = std::max(quietCount > 40 ? quiet / quietCount : 1.0, cleanest);
             for (double& v : u)
                 v /= scale;
-            for (int k = 0; k < seen; ++k) {
-                double sum = 0.0;
-                int n = 0;
-                for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(seen - 1, k + LevelHalfWindow); ++i)
-                    if (keyDown[static_cast<std::size_t>(i)] == 1) {
-                        sum += u[at(offsetAt[static_cast<std::size_t>(i)], i)];
-                        ++n;
-                    }
-                if (n >= 6)
-                    level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, MaxLevelRise * floorLevel);
+            if (spin) {
+                for (int k = 0; k < seen; ++k)
+                    energy[static_cast<std::size_t>(k)] = u[at(offsetAt[static_cast<std::size_t>(k)], k)];
+                // On the first reading's key-down slots the period is
+                // sharper still.
+                const std::span<const char> down(keyDown.data(), static_cast<std::size_t>(seen));
+                if (const auto sharper = FindSpinFading(energy, down, 1.0, spin->Period * (1.0 - SpinRefine),
+                                                        spin->Period * (1.0 + SpinRefine), 0.0, 0.0))
+                    spin = sharper;
+                spinning(SpinLevels(energy, keyDown, spin->Period));
+            } else {
+                for (int k = 0; k < seen; ++k) {
+                    double sum = 0.0;
+                    int n = 0;
+                    for (int i = std::max(0, k - LevelHalfWindow); i <= std::min(seen - 1, k + LevelHalfWindow); ++i)
+                        if (keyDown[static_cast<std::size_t>(i)] == 1) {
+                            sum += u[at(offsetAt[static_cast<std::size_t>(i)], i)];
+                            ++n;
+                        }
+                    if (n >= 6)
+                        level[static_cast<std::size_t>(k)] = std::clamp(sum / n - 1.0, 0.5, MaxLevelRise * floorLevel);
+                }
+                holdToNulls(offsetAt);
             }
-            holdToNulls(offsetAt);
             // The carrier's phase from the first reading's key-down slots.
             rms = std::sqrt(noise * scale);
             std::vector<std::complex<double>> down(static_cast<std::size_t>(seen));

@@ -103,10 +103,12 @@ std::vector<bool> KeyStates(const std::vector<std::pair<bool, double>>& runs, do
 }
 
 // Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
-// kHz, with steady lines or other stations beside it.
+// kHz, with steady lines or other stations beside it, or faded in nulls
+// `spinHz` times a second (a tumbling sender: two lobes of an antenna
+// pattern a turn, 20 dB nulls between them).
 std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
                              const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
-                             const std::vector<OtherStation>& others = {})
+                             const std::vector<OtherStation>& others = {}, double spinHz = 0.0)
 {
     constexpr double Rate = 8000.0;
     std::mt19937 random(seed);
@@ -136,6 +138,8 @@ std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keyin
     for (std::size_t i = 0; i < count; ++i) {
         const double t = double(i) / Rate;
         double tone = beacon[i] ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
+        if (spinHz > 0.0)
+            tone *= std::max(0.1, std::pow(std::abs(std::cos(std::numbers::pi * spinHz * t)), 1.5));
         for (const SteadyLine& line : lines)
             tone += amplitude * std::pow(10.0, line.dbOverBeacon / 20.0) * std::sin(2.0 * std::numbers::pi * line.hz * t);
         for (std::size_t o = 0; o < others.size(); ++o)
@@ -208,6 +212,18 @@ TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
         for (const std::string& frame : sent)
             EXPECT_NE(text.find(frame + "\nHI HI"), std::string::npos) << stretch << ": " << text;
     }
+}
+
+// A tumbling sender fades in nulls (1.5 a second, 20 dB deep) far too
+// fast for a level taken over a few letters: the level follows the turn,
+// found by folding the marker's key-down slots on its period.
+TEST(ForeignKeying, SpinFadedFramesAreReadWhole)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
+                                           "QIRE 0F 3C 99 D2 6B 00 E1 58 A4 27 C6"};
+    const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {}, 0.0, {}, 1.5));
+    for (const std::string& frame : sent)
+        EXPECT_NE(text.find(frame), std::string::npos) << text;
 }
 
 // A line that is not keyed is never taken for the beacon, however much

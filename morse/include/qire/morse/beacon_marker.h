@@ -36,6 +36,7 @@ struct MarkerFit {
     double OverCall = 0.0;      // log-likelihood of the marker over the call
     double GapStretch = 1.0;    // the template's, refined by the fit when not 1
     double Length = 0.0;        // dots from Start to the first field
+    double SpinPeriod = 0.0;    // slots of a turn when the sender's level follows one (spin fading), else 0
 };
 
 // Scores the template at one start and dot length.

@@ -44,9 +44,12 @@ struct FieldsDecode {
 // last sign ends at least `quietAfter` slots before the end of the given
 // ones (on the marker's clock).
 // `gapStretch`: letter and word gaps over 3 and 7 dots, as the marker's
-// fit found them (Farnsworth senders stretch them).
+// fit found them (Farnsworth senders stretch them). `spinPeriod`: slots of
+// a turn of the sender's spin fading, as the marker found it (0: none); the
+// level of each slot then follows the turn.
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter = 0, double gapStretch = 1.0);
+                          double signal, int slots, int quietAfter = 0, double gapStretch = 1.0,
+                          double spinPeriod = 0.0);
 
 // Dot slots of eleven fields at most ("00" fields), their gaps stretched
 // so: 11 × (19 + 3 + 19 + 7) = 528 unstretched.

@@ -1,0 +1,46 @@
+// The key-down level of a tumbling sender. A spinning satellite's antenna
+// pattern fades its signal in nulls several times a second, the same way
+// every turn: too fast for a level taken over a few letters, which would
+// read the dots in a null as key-up and the peaks as noise bursts. Folded
+// on the turn's period, many turns show the level at each point of it.
+// Fading that does not repeat (slow QSB) shows no period and is left to
+// the level taken over a few letters.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qire::morse {
+
+// Spin nulls from 0.5 to 3 times a second: a turn's period in seconds.
+inline constexpr double ShortestTurn = 0.33;
+inline constexpr double LongestTurn = 2.0;
+
+struct SpinFading {
+    double Period = 0.0;        // in slots
+    std::vector<double> Level;  // key-down energy over noise of each slot, as the turn has it
+};
+
+// `energy`: slot energies over the noise; `keyDown` (empty, or 1 for each
+// slot known key-down) says which to fold: with it only those, without it
+// all, `duty` being the share of key-down slots. Looks for a period of
+// `minSlots` to `maxSlots` slots over which the folded slots' mean energy
+// changes far more than keying and noise would make it, with nulls 6 dB
+// deep or more. The eight points of the turn's means against their spread
+// by chance are a chi-square of 7 degrees of freedom: 7 on average, over 40
+// about once in a million; and the turn must explain `leastShare` of the
+// folded energies' spread, which noise near the signal's level does not
+// let it. A period known already is refined with both at 0.
+inline constexpr double LeastSpinChi2 = 40.0;
+inline constexpr double LeastSpinShare = 0.5;
+std::optional<SpinFading> FindSpinFading(std::span<const double> energy, std::span<const char> keyDown, double duty,
+                                         double minSlots, double maxSlots, double leastChi2 = LeastSpinChi2,
+                                         double leastShare = LeastSpinShare);
+
+// The level on a known period from the slots known to be key-down (1 in
+// `keyDown`): their mean energy at each point of the turn. Points of the
+// turn without one take the level of the nearest point that has one.
+std::vector<double> SpinLevels(std::span<const double> energy, std::span<const char> keyDown, double period);
+
+}  // namespace qire::morse

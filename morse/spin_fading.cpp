@@ -1,0 +1,137 @@
+// Folding slot energies on a spin period: the period search and the level
+// at each point of the turn.
+#include "qire/morse/spin_fading.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace qire::morse {
+
+namespace {
+
+constexpr int Bins = 8;               // points of the turn
+constexpr double PeriodStep = 0.001;  // relative: a phase error under 1/16 turn over 60 turns
+constexpr double MinTurns = 4.0;      // turns the slots must hold
+constexpr double LeastDepth = 4.0;    // the loudest point of the turn over the quietest (6 dB)
+constexpr double LeastLevel = 0.5;
+
+using BinLevels = std::array<double, Bins>;
+
+// Each slot's level between the levels of the points of the turn around
+// its middle.
+std::vector<double> Spread(const BinLevels& levels, double period, std::size_t slots)
+{
+    std::vector<double> out(slots);
+    for (std::size_t k = 0; k < slots; ++k) {
+        const double x = std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * Bins - 0.5;
+        const double below = std::floor(x);
+        const double w = x - below;
+        const int b0 = (static_cast<int>(below) + Bins) % Bins;
+        const int b1 = (b0 + 1) % Bins;
+        out[k] = (1.0 - w) * levels[static_cast<std::size_t>(b0)] + w * levels[static_cast<std::size_t>(b1)];
+    }
+    return out;
+}
+
+int BinOf(std::size_t k, double period)
+{
+    return std::min(Bins - 1, static_cast<int>(std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * Bins));
+}
+
+}  // namespace
+
+std::optional<SpinFading> FindSpinFading(std::span<const double> energy, std::span<const char> keyDown, double duty,
+                                         double minSlots, double maxSlots, double leastChi2, double leastShare)
+{
+    auto folded = [&](std::size_t k) { return keyDown.empty() || (k < keyDown.size() && keyDown[k] == 1); };
+    double n = 0.0, mean = 0.0, square = 0.0;
+    for (std::size_t k = 0; k < energy.size(); ++k)
+        if (folded(k)) {
+            n += 1.0;
+            mean += energy[k];
+            square += energy[k] * energy[k];
+        }
+    maxSlots = std::min(maxSlots, static_cast<double>(energy.size()) / MinTurns);
+    minSlots = std::max(minSlots, 2.0);
+    if (maxSlots < minSlots || duty <= 0.0 || n < 2.0 * Bins)
+        return std::nullopt;
+    mean /= n;
+    const double variance = square / n - mean * mean;
+    if (!(variance > 0.0))
+        return std::nullopt;
+    double bestChi2 = -1.0, bestPeriod = 0.0;
+    BinLevels bestMeans{};
+    for (double period = minSlots; period <= maxSlots; period *= 1.0 + PeriodStep) {
+        BinLevels sum{};
+        std::array<int, Bins> count{};
+        const double step = Bins / period;
+        double phase = 0.5 * step;
+        for (std::size_t k = 0; k < energy.size(); ++k) {
+            if (folded(k)) {
+                const auto b = static_cast<std::size_t>(std::min(Bins - 1, static_cast<int>(phase)));
+                sum[b] += energy[k];
+                ++count[b];
+            }
+            phase += step;
+            if (phase >= Bins)
+                phase -= Bins;
+        }
+        double chi2 = 0.0;
+        for (std::size_t b = 0; b < Bins; ++b)
+            if (count[b] > 0) {
+                sum[b] /= count[b];
+                chi2 += count[b] * (sum[b] - mean) * (sum[b] - mean);
+            } else {
+                sum[b] = mean;
+            }
+        chi2 /= variance;
+        if (chi2 > bestChi2) {
+            bestChi2 = chi2;
+            bestPeriod = period;
+            bestMeans = sum;
+        }
+    }
+    // The chi-square over the folded slots' count is the share of their
+    // spread the turn explains.
+    if (bestChi2 < leastChi2 || bestChi2 < leastShare * n)
+        return std::nullopt;
+    // A bin's mean energy is the noise and its key-down share of the level.
+    const double share = keyDown.empty() ? duty : 1.0;
+    BinLevels levels{};
+    for (std::size_t b = 0; b < Bins; ++b)
+        levels[b] = std::max(LeastLevel, (bestMeans[b] - 1.0) / share);
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    if (*high < LeastDepth * *low)
+        return std::nullopt;
+    return SpinFading{bestPeriod, Spread(levels, bestPeriod, energy.size())};
+}
+
+std::vector<double> SpinLevels(std::span<const double> energy, std::span<const char> keyDown, double period)
+{
+    BinLevels sum{};
+    std::array<int, Bins> count{};
+    for (std::size_t k = 0; k < energy.size() && k < keyDown.size(); ++k)
+        if (keyDown[k] == 1) {
+            const auto b = static_cast<std::size_t>(BinOf(k, period));
+            sum[b] += energy[k] - 1.0;
+            ++count[b];
+        }
+    BinLevels levels{};
+    for (int b = 0; b < Bins; ++b) {
+        levels[static_cast<std::size_t>(b)] = LeastLevel;
+        // The nearest point of the turn with a key-down slot.
+        for (int d = 0; d <= Bins / 2; ++d) {
+            const auto after = static_cast<std::size_t>((b + d) % Bins);
+            const auto before = static_cast<std::size_t>((b - d + Bins) % Bins);
+            const std::size_t near = count[after] > 0 ? after : before;
+            if (count[near] > 0) {
+                levels[static_cast<std::size_t>(b)] = std::max(LeastLevel, sum[near] / count[near]);
+                break;
+            }
+        }
+    }
+    return Spread(levels, period, energy.size());
+}
+
+}  // namespace qire::morse

@@ -1,0 +1,86 @@
+// Folding slot energies on a spin period: a tumbling sender's turn is found
+// and its nulls placed; keying without a turn (steady, slow fading, near
+// the noise) finds none, so its level is left to the letters around.
+#include "qire/morse/spin_fading.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Keyed {
+    std::vector<double> energy;  // over the noise
+    std::vector<char> down;
+};
+
+// Random keying (dots and dashes, gaps of one or three slots), each slot's
+// energy the key-down level times `gain(slot)` plus complex noise of power 1.
+template <typename Gain>
+Keyed Key(int slots, double level, Gain gain, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, std::sqrt(0.5));
+    Keyed k;
+    while (static_cast<int>(k.down.size()) < slots) {
+        k.down.insert(k.down.end(), random() % 2 ? 3 : 1, 1);
+        k.down.insert(k.down.end(), random() % 3 ? 1 : 3, 0);
+    }
+    k.down.resize(static_cast<std::size_t>(slots));
+    for (int s = 0; s < slots; ++s) {
+        const double a = k.down[static_cast<std::size_t>(s)] ? std::sqrt(level * gain(s)) : 0.0;
+        k.energy.push_back(std::norm(std::complex<double>(a + gauss(random), gauss(random))));
+    }
+    return k;
+}
+
+double Spin(int slot, double period)
+{
+    return std::max(0.01, std::pow(std::cos(std::numbers::pi * slot / period), 2));
+}
+
+// Found on the key-down slots (as on a marker); refined on all slots, the
+// keying not known, from a period known roughly (as on a frame's fields).
+TEST(SpinFading, FindsTheTurnAndItsNulls)
+{
+    constexpr double Period = 9.17;
+    for (const bool known : {true, false}) {
+        const Keyed k = Key(500, 1000.0, [](int s) { return Spin(s, Period); }, 3);
+        const auto spin = known ? qire::morse::FindSpinFading(k.energy, k.down, 1.0, 6.0, 37.0)
+                                : qire::morse::FindSpinFading(k.energy, {}, 0.5, 0.97 * Period, 1.03 * Period, 0.0, 0.0);
+        ASSERT_TRUE(spin) << known;
+        EXPECT_NEAR(spin->Period, Period, 0.01 * Period) << known;
+        // At a null the level is a small share of the peak's.
+        const int null = static_cast<int>(std::round(Period * 10.5));
+        const int peak = static_cast<int>(std::round(Period * 10.0));
+        EXPECT_LT(spin->Level[static_cast<std::size_t>(null)], 0.2 * spin->Level[static_cast<std::size_t>(peak)])
+            << known;
+    }
+}
+
+TEST(SpinFading, NoTurnWhereThereIsNone)
+{
+    struct Case {
+        const char* name;
+        double level;
+        double (*gain)(int);
+    };
+    const Case cases[] = {
+        {"steady", 1000.0, [](int) { return 1.0; }},
+        {"slow fading, 10 dB in 200 slots", 1000.0,
+         [](int s) { return std::pow(10.0, -std::abs(std::sin(std::numbers::pi * s / 400.0))); }},
+        {"steady near the noise", 3.0, [](int) { return 1.0; }},
+        {"a turn in the noise", 3.0, [](int s) { return Spin(s, 9.17); }},
+    };
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            const Keyed k = Key(186, c.level, c.gain, seed);
+            EXPECT_FALSE(qire::morse::FindSpinFading(k.energy, k.down, 1.0, 6.0, 37.0)) << c.name << " " << seed;
+        }
+}
+
+}  // namespace

@@ -2,8 +2,6 @@
 
 #include "qire/listen/decoding_worker.h"
 
-#include <QThread>
-
 #include <cmath>
 
 namespace qire::listen {
@@ -14,19 +12,9 @@ DecodingSession::DecodingSession(std::unique_ptr<SampleSource> source, std::opti
       buffer_(std::size_t(std::ceil((source_->Live() ? liveBufferSeconds : RecordingBufferSeconds) *
                                     std::max(1, source_->SampleRate()))))
 {
-    qRegisterMetaType<qire::listen::DecodeUpdate>();
-    worker_ = new DecodingWorker(buffer_, source_->SampleRate(), source_->IQ(), pitchHz);
-    thread_ = new QThread(this);
-    worker_->moveToThread(thread_);
-    connect(thread_, &QThread::started, worker_, &DecodingWorker::Run);
-    connect(worker_, &DecodingWorker::Updated, this, &DecodingSession::Updated);
-    connect(worker_, &DecodingWorker::Finished, this, [this] {
-        thread_->quit();
-        thread_->wait();
-        running_ = false;
-        emit Finished(cancelled_);
-    });
-    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    worker_ = std::make_unique<DecodingWorker>(buffer_, source_->SampleRate(), source_->IQ(), pitchHz);
+    // Ready is emitted on the worker's thread; the updates are taken here.
+    connect(worker_.get(), &DecodingWorker::Ready, this, &DecodingSession::TakeUpdates, Qt::QueuedConnection);
 }
 
 DecodingSession::~DecodingSession()
@@ -34,10 +22,8 @@ DecodingSession::~DecodingSession()
     // Gone before its end (the window closes): nothing more is wanted.
     source_->Stop();
     buffer_.Cancel();
-    thread_->quit();
-    thread_->wait();
-    // Never started, the worker was not deleted with its thread.
-    delete worker_.data();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool DecodingSession::Start()
@@ -45,7 +31,7 @@ bool DecodingSession::Start()
     if (!source_->Start(buffer_))
         return false;
     running_ = true;
-    thread_->start();
+    thread_ = std::thread([worker = worker_.get()] { worker->Run(); });
     return true;
 }
 
@@ -67,8 +53,20 @@ void DecodingSession::StopSource()
 
 void DecodingSession::PinPitch(std::optional<double> hz)
 {
-    if (worker_ != nullptr && running_)
+    if (running_)
         worker_->PinPitch(hz);
+}
+
+void DecodingSession::TakeUpdates()
+{
+    while (std::optional<DecodeUpdate> update = worker_->Take())
+        emit Updated(*update);
+    // A Ready may come after its update was taken: Finished goes once.
+    if (running_ && worker_->Done()) {
+        thread_.join();
+        running_ = false;
+        emit Finished(cancelled_);
+    }
 }
 
 }  // namespace qire::listen

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace qire::listen {
 namespace {
@@ -41,6 +42,7 @@ void DecodingWorker::Run()
     DecodeUpdate update;
     Clock::time_point lastSent = Clock::now();
     std::uint64_t replaced = 0;
+    QString replacedText;
 
     // The text goes on to the paste box as it comes; the frames, with
     // where they were heard, to the window's owner and the archive.
@@ -53,7 +55,7 @@ void DecodingWorker::Run()
             update.Text += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         });
 
-    auto send = [&] {
+    auto send = [&](bool last) {
         const morse::DecoderStatus& status = receiver.Status();
         update.Seconds = receiver.Seconds();
         update.PitchHz = status.PitchHz;
@@ -63,10 +65,8 @@ void DecodingWorker::Run()
         update.LevelDb = receiver.LevelDb();
         update.BufferedSeconds = double(buffer_.Held()) / sourceRate_;
         update.DroppedSeconds = double(buffer_.Dropped()) / sourceRate_;
-        emit Updated(update);
-        update.Text.clear();
-        update.Frames.clear();
-        update.Columns.clear();
+        update.ReplacedSamples = replacedText;
+        Send(std::exchange(update, DecodeUpdate{}), last);
         lastSent = Clock::now();
     };
 
@@ -86,19 +86,49 @@ void DecodingWorker::Run()
         const audio::SampleReport& held = receiver.Report();
         if (held.NotNumbers.Count + held.OutOfRange.Count != replaced) {
             replaced = held.NotNumbers.Count + held.OutOfRange.Count;
-            update.ReplacedSamples = QString::fromStdString(audio::ReplacedSamplesText(held));
+            replacedText = QString::fromStdString(audio::ReplacedSamplesText(held));
         }
         spectrum.Process(receiver.WorkingBlock(), receiver.Status().PitchHz, update.Columns);
         // Sent with new text, now and then, and whenever the decoder has
         // caught up with the audio (the window then shows all there is).
         if (!update.Text.isEmpty() || !update.Frames.empty() || Clock::now() - lastSent >= UpdateEvery ||
             buffer_.Held() == 0)
-            send();
+            send(false);
     }
     // Whatever was heard is decoded, also after a cancel: it keeps what was decoded so far.
     receiver.Finish();
-    send();
-    emit Finished();
+    send(true);
+}
+
+void DecodingWorker::Send(DecodeUpdate&& update, bool last)
+{
+    bool wasEmpty = false;
+    {
+        const std::lock_guard lock(queueMutex_);
+        wasEmpty = queue_.empty();
+        queue_.push_back(std::move(update));
+        sentLast_ = last;
+    }
+    // A queue that was not empty has a Ready on its way whose taker has
+    // not yet found it empty: it takes this one too.
+    if (wasEmpty)
+        emit Ready();
+}
+
+std::optional<DecodeUpdate> DecodingWorker::Take()
+{
+    const std::lock_guard lock(queueMutex_);
+    if (queue_.empty())
+        return std::nullopt;
+    DecodeUpdate update = std::move(queue_.front());
+    queue_.pop_front();
+    return update;
+}
+
+bool DecodingWorker::Done()
+{
+    const std::lock_guard lock(queueMutex_);
+    return sentLast_ && queue_.empty();
 }
 
 }  // namespace qire::listen

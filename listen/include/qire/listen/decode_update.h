@@ -7,7 +7,6 @@
 #include "qire/telemetry/heard_at.h"
 #include "qire/listen/band_power.h"
 
-#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -38,5 +37,3 @@ struct DecodeUpdate {
 };
 
 }  // namespace qire::listen
-
-Q_DECLARE_METATYPE(qire::listen::DecodeUpdate)

@@ -1,6 +1,7 @@
 // One run of decoding, from a source's start to its end or a cancel: the
 // buffer between the source and the decoder, the decoder's thread, and the
-// updates it sends, delivered on the thread that made the session.
+// updates it sends, taken from the worker's queue and delivered on the
+// thread that made the session.
 #pragma once
 
 #include "qire/listen/decode_update.h"
@@ -8,14 +9,10 @@
 #include "qire/listen/sample_source.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
-
-QT_BEGIN_NAMESPACE
-class QThread;
-QT_END_NAMESPACE
+#include <thread>
 
 namespace qire::listen {
 
@@ -53,12 +50,18 @@ signals:
     void Finished(bool cancelled);
 
 private:
-    void Stop();
+    // On the session's thread, after the worker's Ready: passes on what
+    // the worker sent, in order, and Finished after its last.
+    void TakeUpdates();
 
     std::unique_ptr<SampleSource> source_;
     SampleBuffer buffer_;
-    QPointer<DecodingWorker> worker_;
-    QThread* thread_ = nullptr;
+    // Lives on the session's thread; only its Run goes on thread_.
+    std::unique_ptr<DecodingWorker> worker_;
+    // A thread the session joins, so that all the worker did on it comes
+    // before what follows, also for ThreadSanitizer (Qt's threads end
+    // through Qt's own locks, which it does not see).
+    std::thread thread_;
     bool running_ = false;
     bool cancelled_ = false;
 };

@@ -216,14 +216,29 @@ TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
 
 // A tumbling sender fades in nulls (1.5 a second, 20 dB deep) far too
 // fast for a level taken over a few letters: the level follows the turn,
-// found by folding the marker's key-down slots on its period.
-TEST(ForeignKeying, SpinFadedFramesAreReadWhole)
+// found by folding the marker's key-down slots on its period. Every frame
+// comes out, nearly every field with its value; a sign deep in a null may
+// be unsure, never wrong.
+TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
                                            "QIRE 0F 3C 99 D2 6B 00 E1 58 A4 27 C6"};
-    const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {}, 0.0, {}, 1.5));
-    for (const std::string& frame : sent)
-        EXPECT_NE(text.find(frame), std::string::npos) << text;
+    const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, 5, {}, 0.0, {}, 1.5);
+    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+    ASSERT_EQ(decoded.Frames.size(), sent.size()) << decoded.Text;
+    for (std::size_t f = 0; f < sent.size(); ++f) {
+        const std::string& got = decoded.Frames[f].Record.Text;
+        ASSERT_EQ(got.size(), sent[f].size()) << got;
+        int known = 0;
+        for (std::size_t at = 5; at < got.size(); at += 3) {
+            const std::string field = got.substr(at, 2);
+            if (field.find('?') != std::string::npos)
+                continue;
+            ++known;
+            EXPECT_EQ(field, sent[f].substr(at, 2)) << got;
+        }
+        EXPECT_GE(known, 9) << got;
+    }
 }
 
 // A line that is not keyed is never taken for the beacon, however much

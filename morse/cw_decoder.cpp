@@ -212,7 +212,7 @@ void CwDecoder::TextBefore(const MarkerFit& fit)
         return;
     const double signal = std::max(fit.Signal, 0.5);
     text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot),
-                           fit.GapStretch};
+                           fit.GapStretch, fit.SpinPeriod};
 }
 
 // The dot lengths to search for a marker: the usual speeds, widened to
@@ -416,7 +416,8 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
         return;
     const std::vector<TextSign> signs =
         DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen,
-                       LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), text.GapStretch);
+                       LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), text.GapStretch,
+                       text.SpinPeriod);
     // Whole words: a letter whose next is a word gap away, seen that far.
     std::size_t take = 0;
     std::size_t wordStart = 0;
@@ -601,7 +602,8 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
     lastFrameEnd_ = believable ? fields.End : fieldStart;
     coveredTo_ = std::max(coveredTo_, fields.Complete ? fields.End : fieldStart);
     if (believable)
-        text_ = TextAfterFrame{fields.End, fields.Slot, fit.Noise, std::max(fields.Signal, 0.5), snrDb, fit.GapStretch};
+        text_ = TextAfterFrame{fields.End,         fields.Slot,    fit.Noise,     std::max(fields.Signal, 0.5),
+                               snrDb,              fit.GapStretch, fit.SpinPeriod};
     if (text_)
         text_->Scanned = text_->LastEnd = text_->Start;
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
@@ -613,7 +615,7 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     text_.reset();
     coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
     std::vector<TextSign> signs =
-        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch);
+        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch, text.SpinPeriod);
     // With its end not known yet, the text is given out up to its last word
     // seen whole (a word gap after it): the rest may run on past the window,
     // and is decoded with what follows.

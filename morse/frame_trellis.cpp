@@ -39,9 +39,6 @@ constexpr int NullHalfWindow = 6;
 constexpr double NullShare = 0.25;
 constexpr double SpinSearch = 0.03;          // the marker's spin period is this close (relative)
 constexpr double SpinRefine = 0.005;         // ... and the first reading's, this close
-constexpr int SpinSlack = 2;                 // slots a null may lie off the turn found
-constexpr double SpinNullChance = 0.1;       // a key-down slot in a null the turn found does not hold ...
-constexpr double NearNull = 0.1;            // ... where the turn's level is under this share of its loudest
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
@@ -253,17 +250,11 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     // A tumbling sender's level follows its turn, too fast for the window:
     // each slot takes the level of its point in the turn. The nulls are in
     // that level already.
-    // The turn is known only so well (its period, its shape from a few
-    // hundred slots), and a null's edge is steep: each slot takes the
-    // lowest level within SpinSlack slots, so that a sign near a null is
-    // unsure rather than read as what the null left of it.
     auto spinning = [&](const std::vector<double>& spin) {
-        for (int k = 0; k < seen; ++k) {
-            double lowest = spin[static_cast<std::size_t>(k)];
-            for (int j = std::max(0, k - SpinSlack); j <= std::min(seen - 1, k + SpinSlack); ++j)
-                lowest = std::min(lowest, spin[static_cast<std::size_t>(j)]);
-            level[static_cast<std::size_t>(k)] = std::clamp(lowest, 0.5, MaxLevelRise * floorLevel);
-        }
+        const std::vector<double> held = HeldToNulls(spin);
+        for (int k = 0; k < seen; ++k)
+            level[static_cast<std::size_t>(k)] =
+                std::clamp(held[static_cast<std::size_t>(k)], 0.5, MaxLevelRise * floorLevel);
         std::fill(level.begin() + seen, level.end(), level[static_cast<std::size_t>(seen - 1)]);
     };
     std::vector<double> energy(static_cast<std::size_t>(seen));
@@ -388,17 +379,11 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 ReferencedKeyDownLlr(sum[at(o, k)] * carrier.Spin[i] / rms, carrier.Reference[i], level[i]);
             return LogAddExp(std::log(held) + coherent, std::log1p(-held) + alone);
         };
-        // Under a spin the level is a model of the turn, not a measurement:
-        // in a null (under a tenth of the turn's loudest level) a key-down
-        // slot may lie deeper in it than the model says (SpinNullChance),
-        // and then sounds as if the key were up. No quiet slot alone there
-        // makes a dash two dots.
+        // Under a spin the level is a model of the turn, not a measurement.
         const double loudest = spin ? *std::max_element(level.begin(), level.end()) : 0.0;
         auto slotLlr = [&](int o, int k) {
             const double keyed = keyedLlr(o, k);
-            if (!spin || level[static_cast<std::size_t>(k)] >= NearNull * loudest)
-                return keyed;
-            return LogAddExp(std::log1p(-SpinNullChance) + keyed, std::log(SpinNullChance));
+            return spin && InSpinNull(level[static_cast<std::size_t>(k)], loudest) ? NullTolerantLlr(keyed) : keyed;
         };
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             for (int k = 0; k < K; ++k)

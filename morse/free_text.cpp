@@ -3,6 +3,7 @@
 
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/slot_likelihood.h"
+#include "qire/morse/spin_fading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,7 @@ constexpr double KeyDownShare = 0.35;        // the upper share of those slots t
 constexpr double FadeDepth = 0.1;            // the level may fall 10 dB below the one measured ...
 constexpr double MaxRise = 4.0;              // ... and rise 6 dB above it
 constexpr double KeyedLevel = 3.0;           // below this, the slots nearby are taken as idle
+constexpr double SpinSearch = 0.03;          // the frame's spin period is this close (relative)
 
 struct Sign {
     char Letter;
@@ -78,7 +80,7 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
 }  // namespace
 
 std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
-                                     double signal, int slots, int unseen, double gapStretch)
+                                     double signal, int slots, int unseen, double gapStretch, double spinPeriod)
 {
     // Letter and word gaps in eighths of a dot: a stretched one need not
     // be a whole number of dots, and the sign after it then lies between
@@ -100,12 +102,36 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
     for (int o = -maxOffset; o <= maxOffset; ++o)
         for (int k = 0; k < seen; ++k)
             u[at(o, k)] = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
-    const std::vector<double> level = LocalLevel(std::span(u).subspan(at(0, 0), static_cast<std::size_t>(seen)), signal, K);
+    const std::span<const double> energy = std::span(u).subspan(at(0, 0), static_cast<std::size_t>(seen));
+    std::vector<double> level = LocalLevel(energy, signal, K);
+    // After a frame whose level followed a spin, the text's follows the
+    // same turn (its period refined on the text); where the text is too
+    // short to show the turn, every slot may lie in a null.
+    std::vector<char> inNull(static_cast<std::size_t>(K), 0);
+    if (spinPeriod > 0.0) {
+        const auto spin = FindSpinFading(energy, {}, KeyDownShare, spinPeriod * (1.0 - SpinSearch),
+                                         spinPeriod * (1.0 + SpinSearch), 0.0, 0.0);
+        if (spin) {
+            const std::vector<double> held = HeldToNulls(spin->Level);
+            const double loudest = *std::max_element(spin->Level.begin(), spin->Level.end());
+            for (int k = 0; k < seen; ++k) {
+                const auto i = static_cast<std::size_t>(k);
+                level[i] = std::max(held[i], 0.5);
+                inNull[i] = InSpinNull(held[i], loudest) ? 1 : 0;
+            }
+        } else {
+            std::fill(inNull.begin(), inNull.end(), 1);
+        }
+    }
     std::vector<double> sums(static_cast<std::size_t>(offsets) * width, 0.0);
     for (int o = -maxOffset; o <= maxOffset; ++o)
-        for (int k = 0; k < K; ++k)
-            sums[at(o, k + 1)] =
-                sums[at(o, k)] + (k < seen ? KeyDownLlr(u[at(o, k)], level[static_cast<std::size_t>(k)]) : 0.0);
+        for (int k = 0; k < K; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            double llr = k < seen ? KeyDownLlr(u[at(o, k)], level[i]) : 0.0;
+            if (k < seen && inNull[i])
+                llr = NullTolerantLlr(llr);
+            sums[at(o, k + 1)] = sums[at(o, k)] + llr;
+        }
     auto score = [&](const Sign& s, int k, int o) {
         double v = SignPrior;
         for (const auto& [first, length] : s.Runs)

@@ -2,6 +2,8 @@
 // at each point of the turn.
 #include "qire/morse/spin_fading.h"
 
+#include "qire/morse/slot_likelihood.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +17,9 @@ constexpr double PeriodStep = 0.001;  // relative: a phase error under 1/16 turn
 constexpr double MinTurns = 4.0;      // turns the slots must hold
 constexpr double LeastDepth = 4.0;    // the loudest point of the turn over the quietest (6 dB)
 constexpr double LeastLevel = 0.5;
+constexpr int NullSlack = 2;          // slots a null may lie off the turn found
+constexpr double NullChance = 0.1;    // a key-down slot deeper in a null than the turn found ...
+constexpr double NullShare = 0.1;     // ... where the turn's level is under this share of its loudest
 
 using BinLevels = std::array<double, Bins>;
 
@@ -132,6 +137,26 @@ std::vector<double> SpinLevels(std::span<const double> energy, std::span<const c
         }
     }
     return Spread(levels, period, energy.size());
+}
+
+std::vector<double> HeldToNulls(std::span<const double> level)
+{
+    const auto n = static_cast<int>(level.size());
+    std::vector<double> out(level.begin(), level.end());
+    for (int k = 0; k < n; ++k)
+        for (int j = std::max(0, k - NullSlack); j <= std::min(n - 1, k + NullSlack); ++j)
+            out[static_cast<std::size_t>(k)] = std::min(out[static_cast<std::size_t>(k)], level[static_cast<std::size_t>(j)]);
+    return out;
+}
+
+bool InSpinNull(double level, double loudest)
+{
+    return level < NullShare * loudest;
+}
+
+double NullTolerantLlr(double keyDownLlr)
+{
+    return LogAddExp(std::log1p(-NullChance) + keyDownLlr, std::log(NullChance));
 }
 
 }  // namespace qire::morse

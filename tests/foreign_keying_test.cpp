@@ -20,6 +20,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,15 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
             EXPECT_EQ(field, sent[f].substr(at, 2)) << got;
         }
         EXPECT_GE(known, 9) << got;
+    }
+    // The words between frames follow the turn too: a letter shown is one
+    // that was sent ("HI HI"), a letter in a null is "?" or not shown.
+    std::istringstream lines(decoded.Text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("QIRE") != std::string::npos)
+            continue;
+        for (const char c : line)
+            EXPECT_TRUE(c == 'H' || c == 'I' || c == ' ' || c == '?') << line;
     }
 }
 

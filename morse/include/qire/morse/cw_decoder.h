@@ -143,6 +143,7 @@ private:
     struct TextAfterFrame {
         double Start, Slot, Noise, Signal, SnrDb;
         double GapStretch = 1.0;  // letter and word gaps over 3 and 7 dots
+        double SpinPeriod = 0.0;  // slots of a turn of the frame's spin fading (0: none)
         bool Written = false;   // words of it already given out
         bool Held = false;      // the rest waits for its extent to be known
         bool Heard = false;     // a key-down since the last early look

@@ -32,7 +32,10 @@ struct TextSign {
 // signs without scoring anything there (the audio is not in yet), so a sign
 // cut off at the end is read as the start of a longer one, not as a word
 // end. `gapStretch`: letter and word gaps over 3 and 7 dots (Farnsworth).
+// `spinPeriod`: slots of a turn of the sender's spin fading, as the frame
+// before found it (0: none).
 std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
-                                     double signal, int slots, int unseen = 0, double gapStretch = 1.0);
+                                     double signal, int slots, int unseen = 0, double gapStretch = 1.0,
+                                     double spinPeriod = 0.0);
 
 }  // namespace qire::morse

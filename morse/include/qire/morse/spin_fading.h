@@ -38,6 +38,22 @@ std::optional<SpinFading> FindSpinFading(std::span<const double> energy, std::sp
                                          double minSlots, double maxSlots, double leastChi2 = LeastSpinChi2,
                                          double leastShare = LeastSpinShare);
 
+// The turn is known only so well (its period, its shape from a few
+// hundred slots), and a null's edge is steep: each slot takes the lowest
+// level within two slots, so that a sign near a null is unsure rather
+// than read as what the null left of it.
+std::vector<double> HeldToNulls(std::span<const double> level);
+
+// Whether a slot of level `level` lies in a null of a turn whose loudest
+// level is `loudest` (under a tenth of it).
+bool InSpinNull(double level, double loudest);
+
+// A key-down log-likelihood ratio for a slot in a null: the model's level
+// is not a measurement there, and a key-down slot may lie deeper in the
+// null than it says (one in ten), then sounding as if the key were up.
+// No quiet slot alone there makes a dash two dots.
+double NullTolerantLlr(double keyDownLlr);
+
 // The level on a known period from the slots known to be key-down (1 in
 // `keyDown`): their mean energy at each point of the turn. Points of the
 // turn without one take the level of the nearest point that has one.

@@ -96,8 +96,8 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
         level[static_cast<std::size_t>(j)] = std::clamp(*upper / noise - 1.0, 0.5, 10.0 * overall);
     }
     // A tumbling sender's level follows its turn, faster than the slots
-    // around show it.
-    // Folded on the template's key-down slots.
+    // around show it: the template's key-down slots, folded on the turn's
+    // period, give each slot its level.
     std::vector<double> over(span);
     std::vector<char> down(span, 0);
     for (std::size_t j = 0; j < span; ++j) {

@@ -252,9 +252,7 @@ void CwDecoder::StartPlainText(double end)
         return;
     plainLooked_ = end;
     const double from = std::max({coveredTo_, static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate});
-    const double fastest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMaxWpm) * Rate;
-    const double slowest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMinWpm) * Rate;
-    const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, fastest, slowest);
+    const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
     if (!clock)
         return;
     heardSlot_ = clock->Slot;
@@ -264,6 +262,15 @@ void CwDecoder::StartPlainText(double end)
     text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot),
                            clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0};
     text_->Scanned = text_->LastEnd = text_->Start;
+}
+
+// The keying in [from, end), at the speeds keying may have (the one given,
+// when given).
+std::optional<KeyingClock> CwDecoder::MeasureKeyingFrom(double from, double end) const
+{
+    const double fastest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMaxWpm) * Rate;
+    const double slowest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMinWpm) * Rate;
+    return MeasureKeying(history_, from, end, fastest, slowest);
 }
 
 // While no frame is read, the keying heard lately is measured once a
@@ -276,9 +283,7 @@ void CwDecoder::ListenForStretch(double end)
         return;
     stretchLooked_ = end;
     const double from = std::max(static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate);
-    const double fastest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMaxWpm) * Rate;
-    const double slowest = 1.2 / (settings_.Wpm ? *settings_.Wpm : settings_.KeyingMinWpm) * Rate;
-    const std::optional<KeyingClock> clock = MeasureKeying(history_, from, end, fastest, slowest);
+    const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
     if (!clock || clock->GapStretch <= 0.0)
         return;
     HearStretch(clock->GapStretch);

@@ -166,12 +166,13 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     const bool stretched = gapStretch != 1.0;
     const double slipStay = stretched ? StretchedSlipStay : SlipStay;
     const double slipMove = stretched ? StretchedSlipMove : SlipMove;
-    // Where digit g read as `length` slots from (k, o) puts the next digit:
-    // its slot and the offset before any slip. Gaps of whole dots leave
-    // the offset as it was.
+    // Whole slots of the gap after digit g.
     auto gapSlots = [&](int g) {
         return (gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)]) / 8;
     };
+    // Where digit g read as `length` slots from (k, o) puts the next digit:
+    // its slot and the offset before any slip. Gaps of whole dots leave
+    // the offset as it was.
     auto after = [&](int g, int k, int o, int length) {
         const int gap = gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)];
         if (gap % 8 == 0)
@@ -264,7 +265,8 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     // fields, several times longer, fix it.
     std::optional<SpinFading> spin;
     if (spinPeriod > 0.0)
-        spin = FindSpinFading(energy, {}, FieldDuty, spinPeriod * (1.0 - SpinSearch), spinPeriod * (1.0 + SpinSearch), 0.0, 0.0);
+        spin = FindSpinFading(energy, {}, FieldDuty, spinPeriod * (1.0 - SpinSearch),
+                              spinPeriod * (1.0 + SpinSearch), 0.0, 0.0);
     if (spin)
         spinning(spin->Level);
     else

@@ -145,7 +145,8 @@ std::vector<double> HeldToNulls(std::span<const double> level)
     std::vector<double> out(level.begin(), level.end());
     for (int k = 0; k < n; ++k)
         for (int j = std::max(0, k - NullSlack); j <= std::min(n - 1, k + NullSlack); ++j)
-            out[static_cast<std::size_t>(k)] = std::min(out[static_cast<std::size_t>(k)], level[static_cast<std::size_t>(j)]);
+            out[static_cast<std::size_t>(k)] =
+                std::min(out[static_cast<std::size_t>(k)], level[static_cast<std::size_t>(j)]);
     return out;
 }
 

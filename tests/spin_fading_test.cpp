@@ -51,7 +51,8 @@ TEST(SpinFading, FindsTheTurnAndItsNulls)
     for (const bool known : {true, false}) {
         const Keyed k = Key(500, 1000.0, [](int s) { return Spin(s, Period); }, 3);
         const auto spin = known ? qire::morse::FindSpinFading(k.energy, k.down, 1.0, 6.0, 37.0)
-                                : qire::morse::FindSpinFading(k.energy, {}, 0.5, 0.97 * Period, 1.03 * Period, 0.0, 0.0);
+                                : qire::morse::FindSpinFading(k.energy, {}, 0.5, 0.97 * Period, 1.03 * Period,
+                                                              0.0, 0.0);
         ASSERT_TRUE(spin) << known;
         EXPECT_NEAR(spin->Period, Period, 0.01 * Period) << known;
         // At a null the level is a small share of the peak's.

@@ -29,6 +29,7 @@
 #include "qire/morse/decoded_sign.h"
 #include "qire/morse/baseband_ring.h"
 #include "qire/morse/frame_trellis.h"
+#include "qire/morse/keying_clock.h"
 #include "qire/morse/tone_front_end.h"
 
 #include <complex>
@@ -106,6 +107,7 @@ private:
     void TextBefore(const MarkerFit& fit);
     MarkerSearch SearchRange();
     void StartPlainText(double end);
+    std::optional<KeyingClock> MeasureKeyingFrom(double from, double end) const;
     void ListenForStretch(double end);
     void HearStretch(double stretch);
     static double SnrDb(double signal, double slot);

@@ -530,7 +530,8 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         auto misfits = [&](const Sign& s, int g, int k, int o) {
             if (s.Unknown)
                 return false;
-            std::array<bool, 32> down{};
+            // The sign's own slots; the gap after it (however stretched) is key-up.
+            std::array<bool, LongestDigit> down{};
             for (const auto& [first, length] : s.Runs)
                 for (int j = 0; j < length; ++j)
                     down[static_cast<std::size_t>(first + j)] = true;
@@ -538,8 +539,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             for (int j = 0; j < span; ++j) {
                 const double e = u[at(o, k + j)];
                 const double l = level[static_cast<std::size_t>(k + j)];
-                if (down[static_cast<std::size_t>(j)] ? l >= QuietFromLevel && e < 1.0 + QuietShare * l
-                                                      : e > std::max(LoudKeyUp, 1.0 + LoudShare * l))
+                const bool keyed = j < s.Length && down[static_cast<std::size_t>(j)];
+                if (keyed ? l >= QuietFromLevel && e < 1.0 + QuietShare * l
+                          : e > std::max(LoudKeyUp, 1.0 + LoudShare * l))
                     return true;
             }
             return false;

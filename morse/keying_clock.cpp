@@ -26,7 +26,7 @@ constexpr double StartTolerance = 0.2;    // a start-to-start span within 20 % o
 constexpr double GridStep = 1.02;         // dot lengths tried, 2 % apart
 constexpr double WordGapDots = 5.0;       // a gap this long ends a word
 constexpr std::size_t MinGaps = 6;        // gaps between letters or words needed to judge their stretch
-constexpr double MaxStretch = 3.2;        // Farnsworth 25/12 WPM stretches gaps 3.1 times
+constexpr double MaxStretch = 3.2;        // Farnsworth 25/14 WPM stretches gaps about 3.1 times
 constexpr double PlainStretch = 1.1;      // below this, gaps are taken as 3 and 7 dots
 
 struct Run {

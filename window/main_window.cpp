@@ -170,6 +170,15 @@ MainWindow::MainWindow(TelemetryState& state, const QString& programDir, QWidget
     StartUp();
 }
 
+// Decoding still running stops while the window is whole: stopping a sound
+// card lets Qt deliver events already queued, some of them to this window,
+// which would otherwise be half destroyed by then (only a QWidget left).
+MainWindow::~MainWindow()
+{
+    delete listening_;
+    listening_ = nullptr;
+}
+
 void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

@@ -53,6 +53,7 @@ public:
     // is where "conf.ini" and our own converter are (the program's own
     // directory unless a test says otherwise).
     explicit MainWindow(TelemetryState& state, const QString& programDir = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const TelemetryOwner& Owner() const { return *owner_; }
     LogOpening& Logs() { return *logOpening_; }

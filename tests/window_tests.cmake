@@ -81,11 +81,14 @@ unset(QIRE_SMOKE_ENVIRONMENT)
 
 # The window listening to a real PulseAudio server: the script starts a
 # private daemon, and this program listens to it while paplay plays a
-# recording of one frame that the test writes.
+# recording of one frame that the test writes. It plays in real time, so
+# it runs alone: beside the suite's heaviest tests under the sanitizers it
+# failed (the player not ended 30 s after the frame showed); alone it
+# passes.
 add_executable(window_pulse_tests window_test_main.cpp window_fixture.cpp window_pulse_test.cpp)
 target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output qire_synth qire_test_files Qt6::Test
   GTest::gtest)
 add_test(NAME window.listen_through_pulseaudio
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pulse_listen_test $<TARGET_FILE:window_pulse_tests>)
 set_tests_properties(window.listen_through_pulseaudio PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};${QIRE_TEST_DATA}" TIMEOUT 400)
+  ENVIRONMENT "QT_QPA_PLATFORM=${QIRE_TEST_SCREEN};${QIRE_TEST_DATA}" TIMEOUT 400 RUN_SERIAL TRUE)

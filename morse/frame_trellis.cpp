@@ -2,6 +2,7 @@
 #include "qire/morse/frame_trellis.h"
 
 #include "qire/morse/carrier_reference.h"
+#include "qire/morse/gap_placement.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
@@ -175,11 +176,8 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     // the offset as it was.
     auto after = [&](int g, int k, int o, int length) {
         const int gap = gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)];
-        if (gap % 8 == 0)
-            return std::pair{std::min(K, k + length + gap / 8), o};
-        const int eighths = 8 * (k + length) + o + gap;
-        const int next = (eighths + 4) / 8;
-        return std::pair{std::min(K, next), eighths - 8 * next};
+        const SlotAndOffset next = AfterGap(k + length, o, gap);
+        return std::pair{std::min(K, next.Slot), next.Offset};
     };
     if (seen < 40 || noise <= 0.0)
         return result;

@@ -1,6 +1,7 @@
 // Whole-alphabet Viterbi over (slot, timing offset) for the text between frames.
 #include "qire/morse/free_text.h"
 
+#include "qire/morse/gap_placement.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
@@ -157,14 +158,8 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
                 continue;
             const double v = score(s, k, o);
             for (const int gap : {letterGap, wordGap}) {
-                int next = k + s.Length + gap / 8;
-                int base = o;
-                if (gap % 8 != 0) {
-                    const int eighths = 8 * (k + s.Length) + o + gap;
-                    next = (eighths + 4) / 8;
-                    base = eighths - 8 * next;
-                }
-                next = std::min(K, next);
+                const auto [after, base] = AfterGap(k + s.Length, o, gap);
+                const int next = std::min(K, after);
                 for (int d = -1; d <= 1; ++d)
                     if (base + d >= -maxOffset && base + d <= maxOffset)
                         visit(next, base + d, gap == wordGap ? 1 : 0, v + (d == 0 ? SlipStay : SlipMove), &s, gap);

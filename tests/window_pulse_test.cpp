@@ -75,7 +75,11 @@ TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
     // The frame shows soon after its last sign; the player ends with the tail.
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.FrameCount >= 1; }, int(seconds * 1000) + 60000))
         << PasteBox().toPlainText().toStdString();
-    ASSERT_TRUE(player.waitForFinished(30000));
+    // waitForFinished is false when the player has already ended (its end
+    // was seen while the frame was awaited), so ask only while it runs.
+    if (player.state() != QProcess::NotRunning)
+        ASSERT_TRUE(player.waitForFinished(30000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
     QTest::qWait(1000);  // anything decoded from the tail would be in by now
 

@@ -1,9 +1,10 @@
 // The window listening to a real sound server: tests/pulse_listen_test
 // starts a PulseAudio daemon of its own with a null sink and a source that
-// remaps the sink's monitor, and runs this test in it. The test writes a
+// remaps the sink's monitor, and runs these tests in it. The first writes a
 // recording of one frame (noise, drift and fading, about half a minute),
 // chooses that source as the Listen input, plays the recording into the
-// sink with paplay, and waits for the frame to show in the window.
+// sink with paplay, and waits for the frame to show in the window; the
+// second closes the window while it listens.
 #include "window_fixture.h"
 
 #include "qire/synth/beacon_pass.h"
@@ -12,6 +13,7 @@
 #include "qire/window/listening.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTest>
@@ -77,8 +79,9 @@ TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
         << PasteBox().toPlainText().toStdString();
     // waitForFinished is false when the player has already ended (its end
     // was seen while the frame was awaited), so ask only while it runs.
-    if (player.state() != QProcess::NotRunning)
+    if (player.state() != QProcess::NotRunning) {
         ASSERT_TRUE(player.waitForFinished(30000));
+    }
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
     QTest::qWait(1000);  // anything decoded from the tail would be in by now
@@ -96,6 +99,50 @@ TEST_F(PulseListenTest, FramesOfThePlayedRecordingShow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Busy(); }, 30000));
     EXPECT_FALSE(listen->isChecked());
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("Stopped listening"))) << StatusLine().toStdString();
+}
+
+// The streams that clients record from the sound server (one per listening
+// sound card), as pactl lists them; the remapped source's own stream from
+// the sink's monitor is not one.
+QStringList RecordingStreams()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+        return {QStringLiteral("pactl failed")};
+    return QString::fromUtf8(pactl.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .filter(QStringLiteral("protocol-native"));
+}
+
+// Closing the window while it listens (and decodes what it hears) stops the
+// sound card while the window is still whole: nothing queued for the
+// window reaches a half-destroyed one (the sanitizers' builds see that),
+// and the sound server has no stream from us left.
+TEST_F(PulseListenTest, ClosingTheWindowWhileListeningLetsTheSoundCardGo)
+{
+    const QByteArray sourceName = qgetenv("QIRE_PULSE_SOURCE");
+    ASSERT_FALSE(sourceName.isEmpty()) << "run by tests/pulse_listen_test, which sets up the sound server";
+    QAudioDevice input;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        if (device.id() == sourceName)
+            input = device;
+    ASSERT_FALSE(input.isNull());
+
+    window->Listener().SetInputChooser([input](QWidget*) { return std::optional<QAudioDevice>(input); });
+    auto* listen = window->findChild<QAction*>(QStringLiteral("MenuFileListen"));
+    ASSERT_NE(listen, nullptr);
+    listen->trigger();
+    ASSERT_TRUE(window->Listener().LiveRunning());
+    const auto streams = [] { return RecordingStreams().join(QLatin1Char('\n')).toStdString(); };
+    ASSERT_TRUE(QTest::qWaitFor([] { return RecordingStreams().size() == 1; }, 10000)) << streams();
+    QTest::qWait(2000);  // blocks heard, decoded and queued for the window
+
+    window->close();
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([] { return RecordingStreams().isEmpty(); }, 10000)) << streams();
 }
 
 }  // namespace

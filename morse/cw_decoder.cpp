@@ -29,6 +29,7 @@ constexpr int MinTextBeforeSlots = 8;           // room for a word before a mark
 constexpr double ClockShift = 0.25;             // dots the clock is moved to test a reading
 constexpr double PlainLookSeconds = 20.0;       // keying without a frame is measured over this much audio ...
 constexpr double PlainLookEvery = 1.0;          // ... once a second
+constexpr int TurnLookSlots = 200;              // keying read this long without a turn has none
 // Keying heard with its letter and word gaps stretched this much or more
 // (Farnsworth) is also searched with a marker of those gaps.
 constexpr double LeastStretch = 1.25;
@@ -156,6 +157,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
         ListenForStretch(end);
         if (!text_)
             StartPlainText(end);
+        ListenForTurn(end);
         const MarkerSearch search = SearchRange();
         const double markerSlots = stretched_ ? stretched_->Length : marker_.Length;
         const double lookAhead = (markerSlots + MarkerOverrun + 2.0) * search.MaxSlot;
@@ -199,6 +201,8 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
         // on the marker's clock.
         if (!text_)
             TextBefore(*pending_);
+        if (text_ && (!text_->SpinPeriod || pending_->SpinPeriod > 0.0))
+            text_->SpinPeriod = pending_->SpinPeriod * pending_->Slot / text_->Slot;
         if (text_)
             DecodeText(out, std::min(LongestText, static_cast<int>(std::floor((pending_->Start - text_->Start) / text_->Slot)) - 3));
     }
@@ -260,7 +264,7 @@ void CwDecoder::StartPlainText(double end)
         HearStretch(clock->GapStretch);
     const double signal = std::max(clock->Signal, 0.5);
     text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot),
-                           clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0};
+                           clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0, std::nullopt};
     text_->Scanned = text_->LastEnd = text_->Start;
 }
 
@@ -291,6 +295,29 @@ void CwDecoder::ListenForStretch(double end)
     // spans across the stretched ones.
     if (text_ && clock->GapStretch >= LeastStretch)
         text_->Slot = clock->Slot;
+}
+
+// Keying without a frame may come from a tumbling sender, whose nulls cut
+// its signs into other signs: its words wait until the keying heard lately
+// was read for a turn (once a second), and are then read on the turn found.
+// Keying read for TurnLookSlots without one has none.
+void CwDecoder::ListenForTurn(double end)
+{
+    if (!text_ || text_->SpinPeriod || end < turnLooked_ + PlainLookEvery * Rate)
+        return;
+    turnLooked_ = end;
+    const double from = std::max(static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate);
+    const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
+    if (!clock)
+        return;
+    const int slots = std::min(LongestText, static_cast<int>(std::floor((end - clock->Start) / clock->Slot)) - 1);
+    const double stretch = clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0;
+    const FreeText reading = DecodeFreeText(history_, clock->Start, clock->Slot, clock->Noise,
+                                            std::max(clock->Signal, 0.5), slots, 0, stretch, std::nullopt);
+    if (reading.SpinPeriod > 0.0)
+        text_->SpinPeriod = reading.SpinPeriod * clock->Slot / text_->Slot;
+    else if (slots >= TurnLookSlots)
+        text_->SpinPeriod = 0.0;
 }
 
 // Keying with stretched gaps heard (or a marker fitted with them): the
@@ -407,6 +434,8 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
 void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
 {
     TextAfterFrame& text = *text_;
+    if (!text.SpinPeriod)
+        return;
     const int seen = std::min(MaxTextSlots, static_cast<int>(std::floor((static_cast<double>(history_.End()) - text.Start) / text.Slot)) - 1);
     const double seenEnd = text.Start + seen * text.Slot;
     const int wordQuiet = static_cast<int>(std::lround(WordQuietDots * text.GapStretch));
@@ -422,7 +451,8 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
     const std::vector<TextSign> signs =
         DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen,
                        LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), text.GapStretch,
-                       text.SpinPeriod);
+                       text.SpinPeriod)
+            .Signs;
     // Whole words: a letter whose next is a word gap away, seen that far.
     std::size_t take = 0;
     std::size_t wordStart = 0;
@@ -619,8 +649,9 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     const TextAfterFrame text = *text_;
     text_.reset();
     coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
-    std::vector<TextSign> signs =
+    const FreeText reading =
         DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch, text.SpinPeriod);
+    std::vector<TextSign> signs = reading.Signs;
     // With its end not known yet, the text is given out up to its last word
     // seen whole (a word gap after it): the rest may run on past the window,
     // and is decoded with what follows.
@@ -663,6 +694,8 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
         return;
     }
     TextAfterFrame rest = text;
+    if (reading.SpinPeriod > 0.0)
+        rest.SpinPeriod = reading.SpinPeriod;
     rest.Written = true;
     rest.Held = rest.Heard = false;
     rest.LastEnd = signs.back().End;

@@ -5,6 +5,7 @@
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
+#include "qire/morse/tone_front_end.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,7 @@ constexpr double FadeDepth = 0.1;            // the level may fall 10 dB below t
 constexpr double MaxRise = 4.0;              // ... and rise 6 dB above it
 constexpr double KeyedLevel = 3.0;           // below this, the slots nearby are taken as idle
 constexpr double SpinSearch = 0.03;          // the frame's spin period is this close (relative)
+constexpr double NullConfidence = 0.5;       // the most a sign in a spin's null is trusted
 
 struct Sign {
     char Letter;
@@ -80,9 +82,10 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
 
 }  // namespace
 
-std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, double slot, double noise,
-                                     double signal, int slots, int unseen, double gapStretch, double spinPeriod)
+FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, double noise, double signal,
+                        int slots, int unseen, double gapStretch, std::optional<double> turn)
 {
+    const double spinPeriod = turn.value_or(0.0);
     // Letter and word gaps in eighths of a dot: a stretched one need not
     // be a whole number of dots, and the sign after it then lies between
     // slots (its timing offset takes the rest).
@@ -91,11 +94,12 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
     // Half a dot each way then, so that a sign midway between slots fits.
     const int maxOffset = letterGap % 8 == 0 && wordGap % 8 == 0 ? PlainMaxOffset : 4;
     const int offsets = 2 * maxOffset + 1;
-    std::vector<TextSign> text;
+    FreeText result{{}, spinPeriod};
+    std::vector<TextSign>& text = result.Signs;
     const int seen = std::min(slots, LongestText);
     const int K = seen + std::max(unseen, 0);
     if (seen < 4 || noise <= 0.0 || signal <= 0.0)
-        return text;
+        return result;
     const auto& signs = Signs();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + maxOffset) * width + static_cast<std::size_t>(k); };
@@ -105,8 +109,9 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
             u[at(o, k)] = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
     const std::span<const double> energy = std::span(u).subspan(at(0, 0), static_cast<std::size_t>(seen));
     std::vector<double> level = LocalLevel(energy, signal, K);
-    // After a frame whose level followed a spin, the text's follows the
-    // same turn (its period refined on the text); where the text is too
+    // After a frame whose level followed a spin (or in keying that showed
+    // a turn of its own), the text's follows the same turn (its period
+    // refined on the text); where the text is too
     // short to show the turn, every slot may lie in a null.
     std::vector<char> inNull(static_cast<std::size_t>(K), 0);
     if (spinPeriod > 0.0) {
@@ -199,6 +204,7 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
             o = o0;
         }
     std::vector<std::pair<const Sign*, double>> options;
+    std::vector<char> keyDown(static_cast<std::size_t>(seen), 0);  // the slots the reading keys down
     while (k < K) {
         double best = NegInf;
         int bestK = K, bestO = o, bestType = 1, bestGap = 0;
@@ -226,11 +232,19 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
             TextSign sign;
             sign.Letter = bestSign->Letter;
             sign.Confidence = 1.0 / (1.0 + others);
+            // A sign in a spin's null may have lost elements there (or
+            // their gaps): whatever it scored, it is unsure.
+            for (int j = std::max(0, k); j < std::min(seen, k + bestSign->Length); ++j)
+                if (inNull[static_cast<std::size_t>(j)])
+                    sign.Confidence = std::min(sign.Confidence, NullConfidence);
             sign.Start = start + (k + o * OffsetStep) * slot;
             sign.End = sign.Start + bestSign->Length * slot;
             if (!text.empty() && text.back().Letter != 0 && sign.Start - text.back().End > 5.0 * gapStretch * slot)
                 text.push_back(TextSign{0, 1.0, text.back().End, sign.Start});
             text.push_back(sign);
+            for (const auto& [first, length] : bestSign->Runs)
+                for (int j = k + first; j < std::min(seen, k + first + length); ++j)
+                    keyDown[static_cast<std::size_t>(j)] = 1;
         }
         (void)bestGap;
         k = bestK;
@@ -239,7 +253,17 @@ std::vector<TextSign> DecodeFreeText(const BasebandRing& history, double start, 
     }
     while (!text.empty() && text.back().Letter == 0)
         text.pop_back();
-    return text;
+    // Keying whose level follows a turn that no frame told of (a tumbling
+    // sender's words before its first frame): read on a level taken over a
+    // few letters, its nulls cut signs into nonsense. The slots this
+    // reading keys down, folded, show the turn as the marker's do; the
+    // text is then read again on it.
+    if (!turn) {
+        const double slotSeconds = slot / ToneFrontEnd::BasebandRate;
+        if (const auto spin = FindSpinFading(energy, keyDown, 1.0, ShortestTurn / slotSeconds, LongestTurn / slotSeconds))
+            return DecodeFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period);
+    }
+    return result;
 }
 
 }  // namespace qire::morse

@@ -103,20 +103,17 @@ std::vector<bool> KeyStates(const std::vector<std::pair<bool, double>>& runs, do
     return states;
 }
 
-// Frames keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
+// Text keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
 // kHz, with steady lines or other stations beside it, or faded in nulls
 // `spinHz` times a second (a tumbling sender: two lobes of an antenna
 // pattern a turn, 20 dB nulls between them).
-std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
-                             const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
-                             const std::vector<OtherStation>& others = {}, double spinHz = 0.0)
+std::vector<float> KeyText(const std::string& text, const Keying& k, unsigned seed,
+                           const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
+                           const std::vector<OtherStation>& others = {}, double spinHz = 0.0)
 {
     constexpr double Rate = 8000.0;
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss;
-    std::string text;
-    for (const std::string& frame : frames)
-        text += "DE QX0TLM " + frame + " HI HI ";
     std::vector<std::pair<bool, double>> runs{{false, 1.0}};
     for (const auto& run : Runs(text, 22.0, k, random))
         runs.push_back(run);
@@ -153,6 +150,17 @@ std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keyin
         audio.push_back(float(0.05 * (tone + sigma * gauss(random))));
     }
     return audio;
+}
+
+// Frames as the beacon sends them, "HI HI" after each, keyed as KeyText does.
+std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
+                             const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
+                             const std::vector<OtherStation>& others = {}, double spinHz = 0.0)
+{
+    std::string text;
+    for (const std::string& frame : frames)
+        text += "DE QX0TLM " + frame + " HI HI ";
+    return KeyText(text, k, seed, lines, clicksPerSecond, others, spinHz);
 }
 
 class ForeignKeyingFrames : public testing::TestWithParam<Keying> {};
@@ -248,6 +256,26 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
             continue;
         for (const char c : line)
             EXPECT_TRUE(c == 'H' || c == 'I' || c == ' ' || c == '?') << line;
+    }
+}
+
+// A station keying without frames (a call, its words) is read whole; when
+// it tumbles (nulls 1.5 or 2 times a second), its words wait until the
+// turn is heard and are read on it: a word shown without "?" is a word
+// that was sent, never one that the nulls cut out of other signs.
+TEST(ForeignKeying, SpinFadedCallsAreNotReadAsOtherWords)
+{
+    const std::string call = "CQ CQ CQ DE DL1ABC DL1ABC PSE K TEST TEST VVV DE DL1ABC K";
+    const std::set<std::string> sent = {"CQ", "DE", "DL1ABC", "PSE", "K", "TEST", "VVV"};
+    EXPECT_EQ(DecodedText(KeyText(call + " ", Keying{"Exact"}, 7)), call + "\n");
+    for (const double spinHz : {1.5, 2.0}) {
+        const std::string text = DecodedText(KeyText(call + " " + call + " ", Keying{"Exact"}, 7, {}, 0.0, {}, spinHz));
+        std::istringstream words(text);
+        for (std::string word; words >> word;) {
+            if (word.find('?') == std::string::npos) {
+                EXPECT_TRUE(sent.contains(word)) << spinHz << " Hz: " << word << " in " << text;
+            }
+        }
     }
 }
 

@@ -109,6 +109,7 @@ private:
     void StartPlainText(double end);
     std::optional<KeyingClock> MeasureKeyingFrom(double from, double end) const;
     void ListenForStretch(double end);
+    void ListenForTurn(double end);
     void HearStretch(double stretch);
     static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
@@ -137,6 +138,7 @@ private:
     double lastFrameEnd_ = 0.0;
     double coveredTo_ = 0.0;  // audio given out as frames or text up to here
     double plainLooked_ = 0.0;  // keying without a frame last measured up to here
+    double turnLooked_ = 0.0;   // ... and read for a spin's turn up to here
     std::optional<double> heardSlot_;  // dot length of the last keying heard
     double searchedMin_ = 0.0, searchedMax_ = 0.0;  // dot lengths searched so far
     // The text after the last frame (or, with no frame before it, the text
@@ -145,7 +147,10 @@ private:
     struct TextAfterFrame {
         double Start, Slot, Noise, Signal, SnrDb;
         double GapStretch = 1.0;  // letter and word gaps over 3 and 7 dots
-        double SpinPeriod = 0.0;  // slots of a turn of the frame's spin fading (0: none)
+        // Slots of a turn of the sender's spin fading (0: none), as the
+        // frame or marker found it; unknown for keying without a frame
+        // until enough of it was heard (its words wait until then).
+        std::optional<double> SpinPeriod;
         bool Written = false;   // words of it already given out
         bool Held = false;      // the rest waits for its extent to be known
         bool Heard = false;     // a key-down since the last early look

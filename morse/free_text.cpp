@@ -111,8 +111,8 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     std::vector<double> level = LocalLevel(energy, signal, K);
     // After a frame whose level followed a spin (or in keying that showed
     // a turn of its own), the text's follows the same turn (its period
-    // refined on the text); where the text is too
-    // short to show the turn, every slot may lie in a null.
+    // refined on the text); where the text is too short to show the turn,
+    // every slot may lie in a null.
     std::vector<char> inNull(static_cast<std::size_t>(K), 0);
     if (spinPeriod > 0.0) {
         const auto spin = FindSpinFading(energy, {}, KeyDownShare, spinPeriod * (1.0 - SpinSearch),

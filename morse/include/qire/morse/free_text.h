@@ -33,15 +33,14 @@ struct TextSign {
 // signs without scoring anything there (the audio is not in yet), so a sign
 // cut off at the end is read as the start of a longer one, not as a word
 // end. `gapStretch`: letter and word gaps over 3 and 7 dots (Farnsworth).
-// `spinPeriod`: slots of a turn of the sender's spin fading, as the frame
-// before found it (0: none); without one (no frame told), the text is
-// looked at for a turn of its own.
+// `turn`: slots of a turn of the sender's spin fading, as the frame before
+// found it (0: none); without one (no frame told), the text is looked at
+// for a turn of its own.
 struct FreeText {
     std::vector<TextSign> Signs;
     double SpinPeriod = 0.0;  // the turn the text was read on (0: none)
 };
 FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, double noise, double signal,
-                        int slots, int unseen = 0, double gapStretch = 1.0,
-                        std::optional<double> spinPeriod = 0.0);
+                        int slots, int unseen = 0, double gapStretch = 1.0, std::optional<double> turn = 0.0);
 
 }  // namespace qire::morse

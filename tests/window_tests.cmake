@@ -81,10 +81,9 @@ unset(QIRE_SMOKE_ENVIRONMENT)
 
 # The window listening to a real PulseAudio server: the script starts a
 # private daemon, and this program listens to it while paplay plays a
-# recording of one frame that the test writes. It plays in real time, so
-# it runs alone: beside the suite's heaviest tests under the sanitizers it
-# failed (the player not ended 30 s after the frame showed); alone it
-# passes.
+# recording of one frame that the test writes, and closes the window while
+# it listens. The sound plays in real time, so the test runs alone, not
+# beside the suite's heaviest tests.
 add_executable(window_pulse_tests window_test_main.cpp window_fixture.cpp window_pulse_test.cpp)
 target_link_libraries(window_pulse_tests PRIVATE qire_window qire_loading qire_output qire_synth qire_test_files Qt6::Test
   GTest::gtest)

@@ -15,19 +15,21 @@ namespace qire::morse {
 
 namespace {
 
-// Appends the slots of `text` (then a word gap) from dot `at` on: each
-// sign's slots one dot long, each gap's key-up slots spread over it.
-double AppendKeyed(std::string_view text, double stretch, double at, std::vector<bool>& slots,
+// Appends the slots of `text` (then a word gap) from dot `at` on: a dot
+// and the key-up between elements one slot each, a dash's key-down slots
+// and each gap's key-up slots spread over it.
+double AppendKeyed(std::string_view text, double stretch, double dash, double at, std::vector<bool>& slots,
                    std::vector<double>& ends)
 {
-    auto gap = [&](double dots) {
-        const int n = static_cast<int>(std::floor(dots + 1e-9));
+    auto spread = [&](double dots, bool down) {
+        const int n = std::max(1, static_cast<int>(std::floor(dots + 1e-9)));
         for (int i = 1; i <= n; ++i) {
-            slots.push_back(false);
+            slots.push_back(down);
             ends.push_back(at + dots * i / n);
         }
         at += dots;
     };
+    auto gap = [&](double dots) { spread(dots, false); };
     bool first = true;
     for (std::size_t w = 0; w < text.size();) {
         const std::size_t blank = std::min(text.find(' ', w), text.size());
@@ -37,10 +39,11 @@ double AppendKeyed(std::string_view text, double stretch, double at, std::vector
         for (std::size_t c = w; c < blank; ++c) {
             if (c > w)
                 gap(3.0 * stretch);
-            for (bool down : SlotsOf(CodeOf(text[c]))) {
-                slots.push_back(down);
-                at += 1.0;
-                ends.push_back(at);
+            const std::string_view code = CodeOf(text[c]);
+            for (std::size_t e = 0; e < code.size(); ++e) {
+                if (e > 0)
+                    gap(1.0);
+                spread(code[e] == '-' ? dash : 1.0, true);
             }
         }
         w = blank + 1;
@@ -142,13 +145,13 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
 
 }  // namespace
 
-MarkerTemplate::MarkerTemplate(double gapStretch) : GapStretch(gapStretch)
+MarkerTemplate::MarkerTemplate(double gapStretch, double dashDots) : GapStretch(gapStretch), DashDots(dashDots)
 {
-    const double afterCall = AppendKeyed("DE QX0TLM", gapStretch, 0.0, Slots, Ends);
+    const double afterCall = AppendKeyed("DE QX0TLM", gapStretch, dashDots, 0.0, Slots, Ends);
     QireFrom = static_cast<int>(Slots.size());
-    Length = AppendKeyed("QIRE", gapStretch, afterCall, Slots, Ends);
+    Length = AppendKeyed("QIRE", gapStretch, dashDots, afterCall, Slots, Ends);
     QireTo = static_cast<int>(Slots.size()) - static_cast<int>(std::floor(7.0 * gapStretch + 1e-9));
-    AppendKeyed("DE QX0TLM QX0TLM", gapStretch, 0.0, CallSlots, CallEnds);
+    AppendKeyed("DE QX0TLM QX0TLM", gapStretch, dashDots, 0.0, CallSlots, CallEnds);
 }
 
 MarkerFit ScoreMarker(const BasebandRing& history, const MarkerTemplate& marker, double start, double slot)
@@ -174,6 +177,7 @@ MarkerFit ScoreMarker(const BasebandRing& history, const MarkerTemplate& marker,
     fit.Ratio = fit.Noise > 0.0 ? meanOn / fit.Noise : 0.0;
     fit.Signal = fit.Ratio - 1.0;
     fit.GapStretch = marker.GapStretch;
+    fit.DashDots = marker.DashDots;
     fit.Length = marker.Length;
     return fit;
 }
@@ -211,9 +215,10 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
     // of a frame.
     // A template with stretched gaps has its stretch fitted too: a gap is
     // three to seven times longer than a dot, a percent off is a slot by
-    // the frame's end.
+    // the frame's end. So has one with dashes of other than three dots
+    // their length.
     MarkerFit fine = best;
-    std::optional<MarkerTemplate> fitted;  // the template at the stretch fitted, when it is not the one given
+    std::optional<MarkerTemplate> fitted;  // the template fitted, when it is not the one given
     for (int round = 0; round < 3; ++round) {
         const double span = round == 0 ? 0.025 : round == 1 ? 0.004 : 0.0006;
         const double step = round == 0 ? 0.002 : round == 1 ? 0.0005 : 0.0001;
@@ -223,12 +228,15 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
         const double shifts = round == 0 ? 1.0 : round == 1 ? 0.5 : 1.0 / 16.0;
         const double shiftStep = round < 2 ? 1.0 / 16.0 : 1.0 / 128.0;
         const int stretches = marker.GapStretch == 1.0 ? 0 : 4;
+        const int dashes = marker.DashDots == PlainDash ? 0 : 4;
         const double stretchStep = round == 0 ? 0.01 : round == 1 ? 0.0025 : 0.0006;
         const MarkerFit around = fine;
-        for (int g = -stretches; g <= stretches; ++g) {
+        for (int variant = 0; variant < (2 * stretches + 1) * (2 * dashes + 1); ++variant) {
+            const int g = variant % (2 * stretches + 1) - stretches;
+            const int h = variant / (2 * stretches + 1) - dashes;
             std::optional<MarkerTemplate> moved;
-            if (stretches > 0)
-                moved.emplace(around.GapStretch * (1.0 + g * stretchStep));
+            if (stretches + dashes > 0)
+                moved.emplace(around.GapStretch * (1.0 + g * stretchStep), around.DashDots * (1.0 + h * stretchStep));
             const MarkerTemplate& t = moved ? *moved : marker;
             for (double rel = -span; rel <= span + 1e-12; rel += step) {
                 const double slot = around.Slot * (1.0 + rel);
@@ -236,13 +244,14 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
                     const MarkerFit fit = ScoreMarker(history, t, around.Start + shift * around.Slot, slot);
                     if (fit.Ratio > fine.Ratio) {
                         fine = fit;
-                        if (stretches > 0)
+                        if (moved)
                             fitted = t;
                     }
                 }
             }
         }
     }
+    fine.DashDots = DashOrPlain(fine.DashDots);
     if (fine.Ratio < search.AcceptRatio)
         return std::nullopt;
     Weigh(history, fitted ? *fitted : marker, fine);

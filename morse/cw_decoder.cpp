@@ -31,7 +31,8 @@ constexpr double PlainLookSeconds = 20.0;       // keying without a frame is mea
 constexpr double PlainLookEvery = 1.0;          // ... once a second
 constexpr int TurnLookSlots = 200;              // keying read this long without a turn has none
 // Keying heard with its letter and word gaps stretched this much or more
-// (Farnsworth) is also searched with a marker of those gaps.
+// (Farnsworth) is also searched with a marker of those gaps; so is keying
+// with dashes of other than three dots, with a marker of those dashes.
 constexpr double LeastStretch = 1.25;
 
 // Key-up slots after a frame's last sign before it is given out: more than
@@ -141,7 +142,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
         const double end = static_cast<double>(history_.End());
         if (pending_) {
             const double fieldStart = FieldStart();
-            const double deadline = fieldStart + (FieldSlots(pending_->GapStretch) + 9) * pending_->Slot;
+            const double deadline = fieldStart + (FieldSlots(pending_->GapStretch, pending_->DashDots) + 9) * pending_->Slot;
             if (end < deadline && !finishing) {
                 if (!look || !TryEarly(out))
                     return;
@@ -159,7 +160,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             StartPlainText(end);
         ListenForTurn(end);
         const MarkerSearch search = SearchRange();
-        const double markerSlots = stretched_ ? stretched_->Length : marker_.Length;
+        const double markerSlots = heardMarker_ ? heardMarker_->Length : marker_.Length;
         const double lookAhead = (markerSlots + MarkerOverrun + 2.0) * search.MaxSlot;
         double to = searchFrom_ + ChunkSamples;
         if (text_ && searchFrom_ > text_->Start + MaxTextSlots * text_->Slot)
@@ -180,10 +181,10 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             }
         }
         pending_ = FindMarker(history_, marker_, search, searchFrom_, to);
-        if (stretched_) {
-            // Keying with stretched gaps was heard: its marker too, and the
-            // one that fits better stands.
-            const auto other = FindMarker(history_, *stretched_, search, searchFrom_, to);
+        if (heardMarker_) {
+            // Keying with stretched gaps or other dashes was heard: its
+            // marker too, and the one that fits better stands.
+            const auto other = FindMarker(history_, *heardMarker_, search, searchFrom_, to);
             if (other && (!pending_ || other->Ratio > pending_->Ratio))
                 pending_ = other;
         }
@@ -193,8 +194,8 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             continue;
         }
         heardSlot_ = pending_->Slot;
-        if (pending_->GapStretch != 1.0)
-            HearStretch(pending_->GapStretch);
+        if (pending_->GapStretch != 1.0 || pending_->DashDots != PlainDash)
+            HearKeying(pending_->GapStretch, pending_->DashDots);
         // The words before the marker, now that their extent is known: the
         // text after the last frame, or, when none is pending, what was sent
         // since the last decoded audio (the call before the first frame),
@@ -216,7 +217,7 @@ void CwDecoder::TextBefore(const MarkerFit& fit)
         return;
     const double signal = std::max(fit.Signal, 0.5);
     text_ = TextAfterFrame{fit.Start - slots * fit.Slot, fit.Slot, fit.Noise, signal, SnrDb(signal, fit.Slot),
-                           fit.GapStretch, fit.SpinPeriod};
+                           fit.GapStretch, fit.SpinPeriod, fit.DashDots};
 }
 
 // The dot lengths to search for a marker: the usual speeds, widened to
@@ -260,8 +261,7 @@ void CwDecoder::StartPlainText(double end)
     if (!clock)
         return;
     heardSlot_ = clock->Slot;
-    if (clock->GapStretch > 0.0)
-        HearStretch(clock->GapStretch);
+    HearKeying(clock->GapStretch, clock->DashDots);
     const double signal = std::max(clock->Signal, 0.5);
     text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot),
                            clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0, std::nullopt};
@@ -288,12 +288,12 @@ void CwDecoder::ListenForStretch(double end)
     stretchLooked_ = end;
     const double from = std::max(static_cast<double>(history_.Oldest()), end - PlainLookSeconds * Rate);
     const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
-    if (!clock || clock->GapStretch <= 0.0)
+    if (!clock || (clock->GapStretch <= 0.0 && clock->DashDots <= 0.0))
         return;
-    HearStretch(clock->GapStretch);
+    HearKeying(clock->GapStretch, clock->DashDots);
     // The text being read was measured on fewer gaps, its dot length on
-    // spans across the stretched ones.
-    if (text_ && clock->GapStretch >= LeastStretch)
+    // spans across the stretched ones or from the other dashes.
+    if (text_ && (clock->GapStretch >= LeastStretch || heardDash_ != PlainDash))
         text_->Slot = clock->Slot;
 }
 
@@ -320,22 +320,28 @@ void CwDecoder::ListenForTurn(double end)
         text_->SpinPeriod = 0.0;
 }
 
-// Keying with stretched gaps heard (or a marker fitted with them): the
-// marker search takes that stretch too, from the audio not given out yet.
-// Keying with plain gaps ends it.
-void CwDecoder::HearStretch(double stretch)
+// Keying with stretched gaps or other dashes heard (or a marker fitted
+// with them): the marker search takes them too, from the audio not given
+// out yet. Keying with plain gaps and dashes ends it. A stretch or dash of
+// 0 was not heard: the one heard before stands. Text is read on the
+// dashes a marker fitted, never on those of keying alone: fades cut
+// dashes short as a sender's keyer may.
+void CwDecoder::HearKeying(double stretch, double dash)
 {
-    if (stretch < LeastStretch) {
-        stretched_.reset();
-        if (text_)
-            text_->GapStretch = 1.0;
+    if (stretch > 0.0)
+        heardStretch_ = stretch >= LeastStretch ? stretch : 1.0;
+    if (dash > 0.0)
+        heardDash_ = dash;
+    if (text_)
+        text_->GapStretch = heardStretch_;
+    if (heardStretch_ == 1.0 && heardDash_ == PlainDash) {
+        heardMarker_.reset();
         return;
     }
-    if (text_)
-        text_->GapStretch = stretch;
-    if (stretched_ && std::abs(stretch / stretched_->GapStretch - 1.0) < 0.03)
+    if (heardMarker_ && std::abs(heardStretch_ / heardMarker_->GapStretch - 1.0) < 0.03 &&
+        std::abs(heardDash_ / heardMarker_->DashDots - 1.0) < 0.03)
         return;
-    stretched_.emplace(stretch);
+    heardMarker_.emplace(heardStretch_, heardDash_);
     if (!pending_)
         searchFrom_ = std::max({coveredTo_, lastFrameEnd_, static_cast<double>(history_.Oldest())});
 }
@@ -451,7 +457,7 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
     const std::vector<TextSign> signs =
         DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen,
                        LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), text.GapStretch,
-                       text.SpinPeriod)
+                       text.SpinPeriod, text.DashDots)
             .Signs;
     // Whole words: a letter whose next is a word gap away, seen that far.
     std::size_t take = 0;
@@ -521,7 +527,7 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + fit.Length * slot;
     return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch,
-                        fit.SpinPeriod);
+                        fit.SpinPeriod, fit.DashDots);
 }
 
 // The reading must not hang on the exact clock: the fields are read again
@@ -638,7 +644,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
     coveredTo_ = std::max(coveredTo_, fields.Complete ? fields.End : fieldStart);
     if (believable)
         text_ = TextAfterFrame{fields.End,         fields.Slot,    fit.Noise,     std::max(fields.Signal, 0.5),
-                               snrDb,              fit.GapStretch, fit.SpinPeriod};
+                               snrDb,              fit.GapStretch, fit.SpinPeriod, fit.DashDots};
     if (text_)
         text_->Scanned = text_->LastEnd = text_->Start;
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
@@ -650,7 +656,8 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     text_.reset();
     coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
     const FreeText reading =
-        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch, text.SpinPeriod);
+        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch, text.SpinPeriod,
+                       text.DashDots);
     std::vector<TextSign> signs = reading.Signs;
     // With its end not known yet, the text is given out up to its last word
     // seen whole (a word gap after it): the rest may run on past the window,

@@ -4,6 +4,7 @@
 #include "qire/morse/carrier_reference.h"
 #include "qire/morse/gap_placement.h"
 #include "qire/morse/morse_alphabet.h"
+#include "qire/morse/sign_shape.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
 
@@ -43,7 +44,6 @@ constexpr double SpinRefine = 0.005;         // ... and the first reading's, thi
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
-constexpr int LongestDigit = 19;             // slots of "0"
 constexpr double PhaseHeld = 0.999;          // chance that a slot's carrier phase is its neighbours'
 // Below the first, the neighbours' phases disagree too much for a reference
 // (the tone wandered from the pitch tracked); above the second it is trusted
@@ -67,9 +67,11 @@ constexpr double MisfitConfidence = 1e-3;    // a digit's confidence is scaled b
 
 struct Sign {
     char Letter;
-    int Length;                              // slots from first key-down to last
-    std::vector<std::pair<int, int>> Runs;   // key-down runs: first slot, length
-    bool Unknown = false;                    // any keying a sign of this length can have
+    int Length;        // slots from first key-down to last (a long dash's last in part)
+    int Eighths;       // the same in eighths of a dot: where the gap after it starts
+    int Reach;         // slots its runs may touch from any timing offset
+    SignShape Shape;   // its elements and the key-down slots scored
+    bool Unknown = false;  // any keying a sign of this length can have
 };
 
 // The sixteen hexadecimal digits, then "unknown" signs of a few lengths:
@@ -78,23 +80,30 @@ struct Sign {
 // lose their confidence instead of being read as the shortest one.
 constexpr std::size_t HexCount = 16;
 
-const std::vector<Sign>& FieldSigns()
+// Slots a sign's runs may touch from any timing offset: one more when a
+// run starts between whole dots (its offset may carry into the next slot).
+int ReachOf(const SignShape& shape)
 {
-    static const std::vector<Sign> signs = [] {
-        std::vector<Sign> out(HexCount);
-        const char* hex = "0123456789ABCDEF";
-        for (std::size_t i = 0; i < HexCount; ++i) {
-            Sign& s = out[i];
-            s.Letter = hex[i];
-            const std::vector<bool> slots = SlotsOf(CodeOf(hex[i]));
-            s.Length = static_cast<int>(slots.size());
-            s.Runs = KeyDownRuns(slots);
-        }
-        for (int length : {7, 11, 15, LongestUnknown})
-            out.push_back(Sign{'?', length, {}, true});
-        return out;
-    }();
-    return signs;
+    return (shape.Eighths + 7) / 8 + (shape.Whole ? 0 : 1);
+}
+
+// "0" first: the longest digit.
+std::vector<Sign> FieldSigns(double dashDots)
+{
+    std::vector<Sign> out;
+    for (const char letter : std::string_view("0123456789ABCDEF")) {
+        SignShape shape = ShapeOf(CodeOf(letter), dashDots);
+        out.push_back(Sign{letter, (shape.Eighths + 7) / 8, shape.Eighths, ReachOf(shape), std::move(shape)});
+    }
+    for (int length : {7, 11, 15, LongestUnknown})
+        out.push_back(Sign{'?', length, 8 * length, length, {}, true});
+    return out;
+}
+
+// Slots of the longest digit, "0", at a dash length.
+int LongestDigit(double dashDots)
+{
+    return ReachOf(ShapeOf(CodeOf('0'), dashDots));
 }
 
 // An unknown sign is scored over the keyings a sign of its length can have
@@ -147,23 +156,26 @@ std::array<int, FieldDigits + 1> GapEighths(double stretch)
 
 }  // namespace
 
-int FieldSlots(double gapStretch)
+int FieldSlots(double gapStretch, double dashDots)
 {
-    return static_cast<int>(std::ceil(FieldDigits / 2 * (2 * LongestDigit + 10.0 * gapStretch)));
+    return static_cast<int>(std::ceil(FieldDigits / 2 * (2 * LongestDigit(dashDots) + 10.0 * gapStretch)));
 }
 
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
-                          double signal, int slots, int quietAfter, double gapStretch, double spinPeriod)
+                          double signal, int slots, int quietAfter, double gapStretch, double spinPeriod,
+                          double dashDots)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset slipped) of each digit the first pass read
     FieldsDecode result;
     // Slots [0, seen) are measured; up to K the trellis runs (unknown slots
     // after the seen ones, when asked whether the frame is complete yet).
-    const int most = FieldSlots(gapStretch) + 8;
+    const std::vector<Sign> signs = FieldSigns(dashDots);
+    const int longest = LongestDigit(dashDots);
+    const int most = FieldSlots(gapStretch, dashDots) + 8;
     const int seen = std::clamp(slots, 0, most);
     const std::array<int, FieldDigits + 1> gapAt = GapEighths(gapStretch);
     const int wordGap = (gapAt[FieldDigits] - gapAt[FieldDigits - 1] + 7) / 8;
-    const int K = quietAfter > 0 ? std::min(seen + LongestDigit + wordGap, most) : seen;
+    const int K = quietAfter > 0 ? std::min(seen + longest + wordGap, most) : seen;
     const bool stretched = gapStretch != 1.0;
     const double slipStay = stretched ? StretchedSlipStay : SlipStay;
     const double slipMove = stretched ? StretchedSlipMove : SlipMove;
@@ -171,12 +183,15 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     auto gapSlots = [&](int g) {
         return (gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)]) / 8;
     };
-    // Where digit g read as `length` slots from (k, o) puts the next digit:
-    // its slot and the offset before any slip. Gaps of whole dots leave
-    // the offset as it was.
-    auto after = [&](int g, int k, int o, int length) {
-        const int gap = gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)];
-        const SlotAndOffset next = AfterGap(k + length, o, gap);
+    // Eighths of the gap after digit g.
+    auto gapEighths = [&](int g) {
+        return gapAt[static_cast<std::size_t>(g + 1)] - gapAt[static_cast<std::size_t>(g)];
+    };
+    // Where digit g read as a sign `eighths` long from (k, o) puts the next
+    // digit: its slot and the offset before any slip. Gaps of whole dots
+    // after a sign of whole dots leave the offset as it was.
+    auto after = [&](int g, int k, int o, int eighths) {
+        const SlotAndOffset next = AfterGap(k, o, eighths + gapEighths(g));
         return std::pair{std::min(K, next.Slot), next.Offset};
     };
     if (seen < 40 || noise <= 0.0)
@@ -189,7 +204,6 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     const double capped = std::max(1.0, signal / MaxSlotSnr);
     noise *= capped;
     signal /= capped;
-    const auto& signs = FieldSigns();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
 
@@ -418,8 +432,10 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 return UnknownPrior +
                        unknownScore[at(o, k) * unknowns + static_cast<std::size_t>(&s - signs.data()) - HexCount];
             double v = 0.0;
-            for (const auto& [first, length] : s.Runs)
-                v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
+            for (const KeyedSpan& run : s.Shape.Runs) {
+                const SlotAndOffset r = RunAt(k, o, run.Start, MaxOffset);
+                v += sums[at(r.Offset, r.Slot + run.Length)] - sums[at(r.Offset, r.Slot)];
+            }
             return v;
         };
 
@@ -439,9 +455,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     if (a == NegInf)
                         continue;
                     for (const Sign& s : signs) {
-                        if (k + s.Length > K || (s.Unknown && g >= LastField))
+                        if (k + s.Reach > K || (s.Unknown && g >= LastField))
                             continue;
-                        const auto [next, base] = after(g, k, o, s.Length);
+                        const auto [next, base] = after(g, k, o, s.Eighths);
                         const double v = a + score(s, k, o);
                         for (int d = -1; d <= 1; ++d) {
                             const int o2 = base + d;
@@ -500,9 +516,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     double b = NegInf;
                     for (std::size_t c = 0; c < signs.size(); ++c) {
                         const Sign& s = signs[c];
-                        if (k + s.Length > K || (s.Unknown && g >= LastField))
+                        if (k + s.Reach > K || (s.Unknown && g >= LastField))
                             continue;
-                        const auto [next, base] = after(g, k, o, s.Length);
+                        const auto [next, base] = after(g, k, o, s.Eighths);
                         const double v = score(s, k, o) + bestNext(g, next, base);
                         b = std::max(b, v);
                         best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
@@ -528,16 +544,17 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         auto misfits = [&](const Sign& s, int g, int k, int o) {
             if (s.Unknown)
                 return false;
-            // The sign's own slots; the gap after it (however stretched) is key-up.
-            std::array<bool, LongestDigit> down{};
-            for (const auto& [first, length] : s.Runs)
-                for (int j = 0; j < length; ++j)
-                    down[static_cast<std::size_t>(first + j)] = true;
-            const int span = std::min(s.Length + gapSlots(g), seen - k);
+            // The sign's own slots; the gap after it (however stretched) is
+            // key-up up to the next sign. A slot that a long or short dash
+            // fills in part is neither.
+            const int span = std::min((s.Eighths + gapEighths(g)) / 8, seen - k);
             for (int j = 0; j < span; ++j) {
+                const int filled = KeyedEighths(s.Shape, 8 * j, 8 * j + 8);
+                if (filled != 0 && filled != 8)
+                    continue;
                 const double e = u[at(o, k + j)];
                 const double l = level[static_cast<std::size_t>(k + j)];
-                const bool keyed = j < s.Length && down[static_cast<std::size_t>(j)];
+                const bool keyed = filled == 8;
                 if (keyed ? l >= QuietFromLevel && e < 1.0 + QuietShare * l
                           : e > std::max(LoudKeyUp, 1.0 + LoudShare * l))
                     return true;
@@ -546,16 +563,16 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         };
         double onSignal = 0.0;
         int onSlots = 0;
-        int signSlots = 0;  // of the digits read so far: where the next starts is these, the gaps and the slips
+        int signEighths = 0;  // of the digits read so far: where the next starts is these, the gaps and the slips
         for (int g = 0; g < FieldDigits; ++g) {
             std::size_t choice = 0;
             int choiceNext = 0, choiceO = 0;
             double top = NegInf;
             for (std::size_t c = 0; c < signs.size(); ++c) {
                 const Sign& s = signs[c];
-                if (k + s.Length > K || (s.Unknown && g >= LastField))
+                if (k + s.Reach > K || (s.Unknown && g >= LastField))
                     continue;
-                const auto [next, base] = after(g, k, o, s.Length);
+                const auto [next, base] = after(g, k, o, s.Eighths);
                 const double here = score(s, k, o);
                 for (int d = -1; d <= 1; ++d) {
                     const int o2 = base + d;
@@ -583,7 +600,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             digit.Letter = s.Letter;
             digit.Confidence = confidence;
             digit.Start = fieldStart + (k + o * OffsetStep) * slot;
-            digit.End = digit.Start + s.Length * slot;
+            digit.End = digit.Start + s.Eighths * OffsetStep * slot;
             result.Digits.push_back(digit);
             for (int j = 0; j < s.Length + gapSlots(g) && k + j < K; ++j)
                 offsetAt[static_cast<std::size_t>(k + j)] = o;
@@ -591,15 +608,15 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 for (int j = 0; j < s.Length && k + j < K; ++j)
                     keyDown[static_cast<std::size_t>(k + j)] = 2;
             else if (pass == 0 && k + s.Length <= seen)
-                clock.emplace_back(k, 8 * k + o - 8 * signSlots - gapAt[static_cast<std::size_t>(g)]);
-            signSlots += s.Length;
-            for (const auto& [first, length] : s.Runs) {
-                for (int j = 0; j < length && k + first + j < seen; ++j) {
-                    const auto i = static_cast<std::size_t>(k + first + j);
-                    onSignal += level[i];
-                    keyDown[i] = 1;
-                    ++onSlots;
-                }
+                clock.emplace_back(k, 8 * k + o - signEighths - gapAt[static_cast<std::size_t>(g)]);
+            signEighths += s.Eighths;
+            for (int j = 0; !s.Unknown && j < s.Length && k + j < seen; ++j) {
+                if (KeyedEighths(s.Shape, 8 * j, 8 * j + 8) < 8)
+                    continue;
+                const auto i = static_cast<std::size_t>(k + j);
+                onSignal += level[i];
+                keyDown[i] = 1;
+                ++onSlots;
             }
             k = choiceNext;
             o = choiceO;

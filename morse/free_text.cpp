@@ -3,6 +3,7 @@
 
 #include "qire/morse/gap_placement.h"
 #include "qire/morse/morse_alphabet.h"
+#include "qire/morse/sign_shape.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
 #include "qire/morse/tone_front_end.h"
@@ -32,24 +33,20 @@ constexpr double NullConfidence = 0.5;       // the most a sign in a spin's null
 
 struct Sign {
     char Letter;
-    int Length;
-    std::vector<std::pair<int, int>> Runs;
+    int Length;       // slots from first key-down to last (a long dash's last in part)
+    int Reach;        // slots its runs may touch from any timing offset
+    SignShape Shape;  // its elements and the key-down slots scored
 };
 
-const std::vector<Sign>& Signs()
+std::vector<Sign> Signs(double dashDots)
 {
-    static const std::vector<Sign> signs = [] {
-        std::vector<Sign> out;
-        for (const MorseSign& m : Alphabet()) {
-            Sign s{m.Letter, 0, {}};
-            const std::vector<bool> slots = SlotsOf(m.Code);
-            s.Length = static_cast<int>(slots.size());
-            s.Runs = KeyDownRuns(slots);
-            out.push_back(s);
-        }
-        return out;
-    }();
-    return signs;
+    std::vector<Sign> out;
+    for (const MorseSign& m : Alphabet()) {
+        SignShape shape = ShapeOf(m.Code, dashDots);
+        const int length = (shape.Eighths + 7) / 8;
+        out.push_back(Sign{m.Letter, length, length + (shape.Whole ? 0 : 1), std::move(shape)});
+    }
+    return out;
 }
 
 // The key-down level around each slot follows fading (QSB): the mean of
@@ -83,7 +80,7 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
 }  // namespace
 
 FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, double noise, double signal,
-                        int slots, int unseen, double gapStretch, std::optional<double> turn)
+                        int slots, int unseen, double gapStretch, std::optional<double> turn, double dashDots)
 {
     const double spinPeriod = turn.value_or(0.0);
     // Letter and word gaps in eighths of a dot: a stretched one need not
@@ -91,8 +88,11 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     // slots (its timing offset takes the rest).
     const int letterGap = static_cast<int>(std::lround(24.0 * gapStretch));
     const int wordGap = static_cast<int>(std::lround(56.0 * gapStretch));
-    // Half a dot each way then, so that a sign midway between slots fits.
-    const int maxOffset = letterGap % 8 == 0 && wordGap % 8 == 0 ? PlainMaxOffset : 4;
+    const auto signs = Signs(dashDots);
+    // Half a dot each way then, so that a sign midway between slots fits;
+    // so too after dashes of other than whole dots.
+    const bool whole = std::all_of(signs.begin(), signs.end(), [](const Sign& s) { return s.Shape.Whole && s.Shape.Eighths % 8 == 0; });
+    const int maxOffset = letterGap % 8 == 0 && wordGap % 8 == 0 && whole ? PlainMaxOffset : 4;
     const int offsets = 2 * maxOffset + 1;
     FreeText result{{}, spinPeriod};
     std::vector<TextSign>& text = result.Signs;
@@ -100,7 +100,6 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     const int K = seen + std::max(unseen, 0);
     if (seen < 4 || noise <= 0.0 || signal <= 0.0)
         return result;
-    const auto& signs = Signs();
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + maxOffset) * width + static_cast<std::size_t>(k); };
     std::vector<double> u(static_cast<std::size_t>(offsets) * width, 0.0);
@@ -140,8 +139,10 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
         }
     auto score = [&](const Sign& s, int k, int o) {
         double v = SignPrior;
-        for (const auto& [first, length] : s.Runs)
-            v += sums[at(o, k + first + length)] - sums[at(o, k + first)];
+        for (const KeyedSpan& run : s.Shape.Runs) {
+            const SlotAndOffset r = RunAt(k, o, run.Start, maxOffset);
+            v += sums[at(r.Offset, r.Slot + run.Length)] - sums[at(r.Offset, r.Slot)];
+        }
         return v;
     };
 
@@ -159,11 +160,11 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
         if (type == 1 && k + 1 <= K)
             visit(k + 1, o, 1, 0.0, static_cast<const Sign*>(nullptr), 0);
         for (const Sign& s : signs) {
-            if (k + s.Length > K)
+            if (k + s.Reach > K)
                 continue;
             const double v = score(s, k, o);
             for (const int gap : {letterGap, wordGap}) {
-                const auto [after, base] = AfterGap(k + s.Length, o, gap);
+                const auto [after, base] = AfterGap(k, o, s.Shape.Eighths + gap);
                 const int next = std::min(K, after);
                 for (int d = -1; d <= 1; ++d)
                     if (base + d >= -maxOffset && base + d <= maxOffset)
@@ -238,13 +239,13 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
                 if (inNull[static_cast<std::size_t>(j)])
                     sign.Confidence = std::min(sign.Confidence, NullConfidence);
             sign.Start = start + (k + o * OffsetStep) * slot;
-            sign.End = sign.Start + bestSign->Length * slot;
+            sign.End = sign.Start + bestSign->Shape.Eighths * OffsetStep * slot;
             if (!text.empty() && text.back().Letter != 0 && sign.Start - text.back().End > 5.0 * gapStretch * slot)
                 text.push_back(TextSign{0, 1.0, text.back().End, sign.Start});
             text.push_back(sign);
-            for (const auto& [first, length] : bestSign->Runs)
-                for (int j = k + first; j < std::min(seen, k + first + length); ++j)
-                    keyDown[static_cast<std::size_t>(j)] = 1;
+            for (int j = 0; j < bestSign->Length && k + j < seen; ++j)
+                if (KeyedEighths(bestSign->Shape, 8 * j, 8 * j + 8) == 8)
+                    keyDown[static_cast<std::size_t>(k + j)] = 1;
         }
         (void)bestGap;
         k = bestK;
@@ -261,7 +262,8 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     if (!turn) {
         const double slotSeconds = slot / ToneFrontEnd::BasebandRate;
         if (const auto spin = FindSpinFading(energy, keyDown, 1.0, ShortestTurn / slotSeconds, LongestTurn / slotSeconds))
-            return DecodeFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period);
+            return DecodeFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period,
+                                  dashDots);
     }
     return result;
 }

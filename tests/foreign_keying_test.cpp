@@ -188,6 +188,41 @@ TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
         }
 }
 
+// A sender whose dashes are not three dots long (a keyer so set, a narrow
+// filter): its dash length is heard on the keying and fitted on the
+// marker, and the frames are read on it.
+class OtherDashFrames : public testing::TestWithParam<Keying> {};
+
+TEST_P(OtherDashFrames, AreReadWhole)
+{
+    std::mt19937 random(5);
+    std::vector<std::string> sent;
+    for (int f = 0; f < 6; ++f) {
+        std::string frame = "QIRE";
+        for (int b = 0; b < 11; ++b) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", unsigned(random() % 256));
+            frame += hex;
+        }
+        sent.push_back(frame);
+    }
+    const std::vector<float> audio = KeyFrames(sent, GetParam(), 7);
+
+    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+    const std::set<std::string> right(sent.begin(), sent.end());
+    int whole = 0;
+    for (const qire::Frame& frame : decoded.Frames)
+        if (frame.Record.Decoded()) {
+            EXPECT_TRUE(right.count(frame.Record.Text)) << "shown whole but not sent: " << frame.Record.Text;
+            ++whole;
+        }
+    EXPECT_GE(whole, 4) << decoded.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dashes, OtherDashFrames,
+                         testing::Values(Keying{"Short", 2.7}, Keying{"Long", 3.5}, Keying{"Longest", 4.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,
                          testing::Values(Keying{"Exact"}, Keying{"LongDashes", 3.2}, Keying{"LongerDashesJittered", 3.5, 1.0, 0.1},
                                          Keying{"Farnsworth", 3.0, 1.12}, Keying{"Jitter", 3.0, 1.0, 0.03}),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qire/morse/baseband_ring.h"
+#include "qire/morse/sign_shape.h"
 
 #include <optional>
 #include <vector>
@@ -21,8 +22,9 @@ struct MarkerTemplate {
     // Letter and word gaps over 3 and 7 dots (Farnsworth senders stretch
     // them); a gap's key-up slots are spread evenly over it.
     double GapStretch = 1.0;
+    double DashDots = PlainDash;  // dots of a dash (a narrow filter or the keyer may lengthen them)
 
-    explicit MarkerTemplate(double gapStretch = 1.0);
+    explicit MarkerTemplate(double gapStretch = 1.0, double dashDots = PlainDash);
 };
 
 struct MarkerFit {
@@ -35,6 +37,7 @@ struct MarkerFit {
     double Evidence = 0.0;      // log-likelihood of the marker over any Morse text
     double OverCall = 0.0;      // log-likelihood of the marker over the call
     double GapStretch = 1.0;    // the template's, refined by the fit when not 1
+    double DashDots = PlainDash;  // the template's, refined by the fit when not plain
     double Length = 0.0;        // dots from Start to the first field
     double SpinPeriod = 0.0;    // slots of a turn when the sender's level follows one (spin fading), else 0
 };

@@ -110,7 +110,7 @@ private:
     std::optional<KeyingClock> MeasureKeyingFrom(double from, double end) const;
     void ListenForStretch(double end);
     void ListenForTurn(double end);
-    void HearStretch(double stretch);
+    void HearKeying(double stretch, double dash);
     static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
 
@@ -120,7 +120,11 @@ private:
     ToneFrontEnd frontEnd_;
     BasebandRing history_;
     MarkerTemplate marker_;
-    std::optional<MarkerTemplate> stretched_;  // the marker with the gaps of the keying heard, when stretched
+    // The marker with the gaps and dashes of the keying heard, when they
+    // are not plain ones, and those gaps and dashes.
+    std::optional<MarkerTemplate> heardMarker_;
+    double heardStretch_ = 1.0;
+    double heardDash_ = PlainDash;
     double stretchLooked_ = 0.0;               // keying last measured for its gaps up to here
     std::vector<std::complex<float>> baseband_;
     std::vector<float> pitch_;
@@ -151,6 +155,7 @@ private:
         // frame or marker found it; unknown for keying without a frame
         // until enough of it was heard (its words wait until then).
         std::optional<double> SpinPeriod;
+        double DashDots = PlainDash;  // dots of a dash
         bool Written = false;   // words of it already given out
         bool Held = false;      // the rest waits for its extent to be known
         bool Heard = false;     // a key-down since the last early look

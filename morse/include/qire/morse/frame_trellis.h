@@ -11,6 +11,7 @@
 #pragma once
 
 #include "qire/morse/baseband_ring.h"
+#include "qire/morse/sign_shape.h"
 
 #include <vector>
 
@@ -46,13 +47,14 @@ struct FieldsDecode {
 // `gapStretch`: letter and word gaps over 3 and 7 dots, as the marker's
 // fit found them (Farnsworth senders stretch them). `spinPeriod`: slots of
 // a turn of the sender's spin fading, as the marker found it (0: none); the
-// level of each slot then follows the turn.
+// level of each slot then follows the turn. `dashDots`: the dots of a
+// dash, as the marker's fit found them.
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter = 0, double gapStretch = 1.0,
-                          double spinPeriod = 0.0);
+                          double spinPeriod = 0.0, double dashDots = PlainDash);
 
 // Dot slots of eleven fields at most ("00" fields), their gaps stretched
-// so: 11 × (19 + 3 + 19 + 7) = 528 unstretched.
-int FieldSlots(double gapStretch);
+// and their dashes so long: 11 × (19 + 3 + 19 + 7) = 528 plain.
+int FieldSlots(double gapStretch, double dashDots = PlainDash);
 
 }  // namespace qire::morse

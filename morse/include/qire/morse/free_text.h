@@ -7,6 +7,7 @@
 #pragma once
 
 #include "qire/morse/baseband_ring.h"
+#include "qire/morse/sign_shape.h"
 
 #include <optional>
 #include <vector>
@@ -35,12 +36,14 @@ struct TextSign {
 // end. `gapStretch`: letter and word gaps over 3 and 7 dots (Farnsworth).
 // `turn`: slots of a turn of the sender's spin fading, as the frame before
 // found it (0: none); without one (no frame told), the text is looked at
-// for a turn of its own.
+// for a turn of its own. `dashDots`: the dots of a dash, as the frame or
+// the keying measured them.
 struct FreeText {
     std::vector<TextSign> Signs;
     double SpinPeriod = 0.0;  // the turn the text was read on (0: none)
 };
 FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, double noise, double signal,
-                        int slots, int unseen = 0, double gapStretch = 1.0, std::optional<double> turn = 0.0);
+                        int slots, int unseen = 0, double gapStretch = 1.0, std::optional<double> turn = 0.0,
+                        double dashDots = PlainDash);
 
 }  // namespace qire::morse

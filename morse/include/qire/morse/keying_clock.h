@@ -20,6 +20,8 @@ struct KeyingClock {
     // Letter and word gaps over 3 and 7 dots: above 1 when they are
     // stretched as Farnsworth senders do; 0 when too few gaps were heard.
     double GapStretch = 0.0;
+    // Dots of a dash: three for most senders; 0 when too few were heard.
+    double DashDots = 0.0;
 };
 
 // Looks at [from, to); dot lengths between minSlot and maxSlot.

@@ -288,6 +288,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     // first pass's decisions (key-up slots away from any key-down for the
     // noise, key-down slots nearby for the level), which follows fading
     // better than the mean energy does.
+    // Each slot as the first reading keys it: 1 key-down, 2 in an unknown
+    // sign, PartlyKeyed, else 0.
+    constexpr char PartlyKeyed = 3;
     std::vector<char> keyDown(static_cast<std::size_t>(K), 0);
     int pathEnd = 0;  // first slot after the frame, from the first pass
     FieldsDecode firstPass;
@@ -610,10 +613,15 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             else if (pass == 0 && k + s.Length <= seen)
                 clock.emplace_back(k, 8 * k + o - signEighths - gapAt[static_cast<std::size_t>(g)]);
             signEighths += s.Eighths;
+            // Slots a long or short dash fills in part are neither key-down
+            // (for the level) nor key-up (for the noise).
             for (int j = 0; !s.Unknown && j < s.Length && k + j < seen; ++j) {
-                if (KeyedEighths(s.Shape, 8 * j, 8 * j + 8) < 8)
-                    continue;
+                const int filled = KeyedEighths(s.Shape, 8 * j, 8 * j + 8);
                 const auto i = static_cast<std::size_t>(k + j);
+                if (filled > 0 && filled < 8 && keyDown[i] == 0)
+                    keyDown[i] = PartlyKeyed;
+                if (filled < 8)
+                    continue;
                 onSignal += level[i];
                 keyDown[i] = 1;
                 ++onSlots;

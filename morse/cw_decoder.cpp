@@ -30,6 +30,11 @@ constexpr double ClockShift = 0.25;             // dots the clock is moved to te
 constexpr double PlainLookSeconds = 20.0;       // keying without a frame is measured over this much audio ...
 constexpr double PlainLookEvery = 1.0;          // ... once a second
 constexpr int TurnLookSlots = 200;              // keying read this long without a turn has none
+// A frame read with unsure digits is read again with its elements free to
+// drift when its key-down slots hold this much energy over the noise (17
+// dB, about -4 dB in 2500 Hz at 22 WPM): below, noise explains the unsure
+// digits, and the second reading would cost twice the time for nothing.
+constexpr double ElasticLeastSignal = 50.0;
 // Keying heard with its letter and word gaps stretched this much or more
 // (Farnsworth) is also searched with a marker of those gaps; so is keying
 // with dashes of other than three dots, with a marker of those dashes.
@@ -151,7 +156,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             const MarkerFit fit = *pending_;
             pending_.reset();
             const int available = static_cast<int>(std::floor((end - fieldStart) / fit.Slot)) - 1;
-            EmitFrame(fit, Steadied(fit, FieldsOf(fit, available, 0), available), out);
+            EmitFrame(fit, Read(fit, FieldsOf(fit, available, 0, false), available, 0), out);
             continue;
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
@@ -426,11 +431,14 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
         seen <= scan_.Tried)
         return false;
     scan_.Tried = seen;
-    const FieldsDecode fields = FieldsOf(fit, seen, quiet);
+    FieldsDecode fields = FieldsOf(fit, seen, quiet, false);
+    if (!fields.Complete)
+        return false;
+    fields = Read(fit, std::move(fields), seen, quiet);
     if (!fields.Complete)
         return false;
     pending_.reset();
-    EmitFrame(fit, Steadied(fit, fields, seen), out);
+    EmitFrame(fit, fields, out);
     return true;
 }
 
@@ -522,12 +530,36 @@ void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double sta
     out.push_back(std::move(sign));
 }
 
-FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const
+FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool elastic) const
 {
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + fit.Length * slot;
     return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch,
-                        fit.SpinPeriod, fit.DashDots);
+                        fit.SpinPeriod, fit.DashDots, elastic);
+}
+
+// The fields as read on the frame's clock (`rigid`, complete), steadied;
+// when that leaves digits unsure on a strong signal, where noise would not
+// make them so, the keying's elements may wander from their places: the
+// fields are read again with each element free to drift, and the reading
+// with fewer unsure digits stands. Asked whether the frame is complete
+// (`quietAfter`), and the second reading says it is not yet: neither is
+// (an incomplete result).
+FieldsDecode CwDecoder::Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const
+{
+    const auto unsure = [&](const FieldsDecode& d) {
+        return std::count_if(d.Digits.begin(), d.Digits.end(), [&](const FieldDigit& x) {
+            return x.Letter == '?' || x.Confidence < settings_.ConfidenceBar;
+        });
+    };
+    rigid = Steadied(fit, std::move(rigid), slots, false);
+    if (!rigid.Complete || unsure(rigid) == 0 || fit.Signal < ElasticLeastSignal)
+        return rigid;
+    FieldsDecode bent = FieldsOf(fit, slots, quietAfter, true);
+    if (!bent.Complete)
+        return quietAfter > 0 ? FieldsDecode{} : rigid;
+    bent = Steadied(fit, std::move(bent), slots, true);
+    return unsure(bent) < unsure(rigid) ? bent : rigid;
 }
 
 // The reading must not hang on the exact clock: the fields are read again
@@ -539,7 +571,7 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
 // slots hold what its reading does not explain, where each field lies is
 // not known either (one field read as "EE" moves every later one a place):
 // no digit of the frame is sure, and no field of it is shown with a value.
-FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int slots) const
+FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int slots, bool elastic) const
 {
     if (!fields.Complete)
         return fields;
@@ -547,7 +579,7 @@ FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int 
     for (const double shift : {-ClockShift, ClockShift}) {
         MarkerFit moved = fit;
         moved.Start += shift * fit.Slot;
-        const FieldsDecode again = FieldsOf(moved, slots - (shift > 0 ? 1 : 0), 0);
+        const FieldsDecode again = FieldsOf(moved, slots - (shift > 0 ? 1 : 0), 0, elastic);
         // Digits not sure anyway may come out otherwise; a sure one may not.
         for (std::size_t g = 0; g < fields.Digits.size() && steady; ++g)
             steady = again.Complete && (again.Digits[g].Letter == fields.Digits[g].Letter ||

@@ -41,6 +41,15 @@ constexpr int NullHalfWindow = 6;
 constexpr double NullShare = 0.25;
 constexpr double SpinSearch = 0.03;          // the marker's spin period is this close (relative)
 constexpr double SpinRefine = 0.005;         // ... and the first reading's, this close
+// An elastic reading (keying whose elements wander: a hand, a bug, a
+// keyer's jitter): each element of a digit may start up to DriftMost
+// eighths of a dot from its place, moving at most DriftStep from one
+// element to the next, and the digit's end drifts on with the last. A move
+// costs as a slip does, more for two eighths.
+constexpr int DriftMost = 5;
+constexpr int Drifts = 2 * DriftMost + 1;
+constexpr int DriftStep = 2;
+constexpr std::array<double, DriftStep + 1> DriftCost{0.0, -0.5, -1.5};
 constexpr double UnknownPrior = -12.0;       // log-odds of a sign that fits no hexadecimal digit
 constexpr double NegInf = -std::numeric_limits<double>::infinity();
 constexpr int LongestUnknown = 19;            // slots of the longest unknown sign
@@ -64,6 +73,10 @@ constexpr double LoudShare = 0.1;            // ... and over this share of the l
 constexpr double QuietShare = 0.1;           // key-down energy under this share of the level ...
 constexpr double QuietFromLevel = 50.0;      // ... counts where the level is at least this
 constexpr double MisfitConfidence = 1e-3;    // a digit's confidence is scaled by this
+// A slot that a sign fills in part: its share of a dot, and this much for
+// the keying's edges and the filter's ringing, squared, is the most of the
+// level it may hold (a half-filled slot 0.64, well under a full one).
+constexpr double PartMargin = 0.3;
 
 struct Sign {
     char Letter;
@@ -98,6 +111,11 @@ std::vector<Sign> FieldSigns(double dashDots)
     for (int length : {7, 11, 15, LongestUnknown})
         out.push_back(Sign{'?', length, 8 * length, length, {}, true});
     return out;
+}
+
+int FloorDiv8(int x)
+{
+    return x >= 0 ? x / 8 : -((7 - x) / 8);
 }
 
 // Slots of the longest digit, "0", at a dash length.
@@ -163,7 +181,7 @@ int FieldSlots(double gapStretch, double dashDots)
 
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter, double gapStretch, double spinPeriod,
-                          double dashDots)
+                          double dashDots, bool elastic)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset slipped) of each digit the first pass read
     FieldsDecode result;
@@ -442,6 +460,103 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             return v;
         };
 
+        // A digit's key-down run `drift` eighths from its place in a digit
+        // read from (k, o); the run's part of a dot goes to the offset.
+        auto runAt = [&](const KeyedSpan& run, int k, int o, int drift) {
+            const int pos = 8 * k + o + drift + run.Start;
+            const int first = FloorDiv8(pos + 4);
+            if (first < 0 || first + run.Length > K)
+                return NegInf;
+            const int off = pos - 8 * first;
+            return sums[at(off, first + run.Length)] - sums[at(off, first)];
+        };
+        // Elastic: the best score of digit s read from (k, o) for each
+        // drift of its end, its elements drifting on the way; `path`, when
+        // asked, takes each element's drift on the best way to `endDrift`.
+        auto bend = [&](const Sign& s, int k, int o, std::array<double, Drifts>& end, std::vector<int>* path,
+                        int endDrift) {
+            const auto& runs = s.Shape.Runs;
+            const std::size_t n = runs.size();
+            std::vector<std::array<int, Drifts>> from(n + 1);
+            auto moveOn = [&](const std::array<double, Drifts>& a, std::array<double, Drifts>& b,
+                              std::array<int, Drifts>& back) {
+                b.fill(NegInf);
+                for (int d = 0; d < Drifts; ++d) {
+                    if (a[static_cast<std::size_t>(d)] == NegInf)
+                        continue;
+                    for (int step = -DriftStep; step <= DriftStep; ++step) {
+                        const int d2 = d + step;
+                        if (d2 < 0 || d2 >= Drifts)
+                            continue;
+                        const double v = a[static_cast<std::size_t>(d)] + DriftCost[static_cast<std::size_t>(std::abs(step))];
+                        if (v > b[static_cast<std::size_t>(d2)]) {
+                            b[static_cast<std::size_t>(d2)] = v;
+                            back[static_cast<std::size_t>(d2)] = d;
+                        }
+                    }
+                }
+            };
+            std::array<double, Drifts> cur, next;
+            cur.fill(NegInf);
+            cur[DriftMost] = runAt(runs[0], k, o, 0);
+            for (std::size_t i = 1; i < n; ++i) {
+                moveOn(cur, next, from[i]);
+                for (int d = 0; d < Drifts; ++d)
+                    if (next[static_cast<std::size_t>(d)] != NegInf)
+                        next[static_cast<std::size_t>(d)] += runAt(runs[i], k, o, d - DriftMost);
+                cur = next;
+            }
+            moveOn(cur, end, from[n]);
+            if (path) {
+                path->assign(n + 1, endDrift);
+                int d = endDrift + DriftMost;
+                for (std::size_t i = n; i > 0; --i) {
+                    d = from[i][static_cast<std::size_t>(d)];
+                    (*path)[i - 1] = d - DriftMost;
+                }
+            }
+        };
+        std::vector<double> bent;  // bend's ends for every digit, offset and slot
+        auto bentAt = [&](std::size_t c, int k, int o) {
+            return ((c * Offsets + static_cast<std::size_t>(o + MaxOffset)) * width + static_cast<std::size_t>(k)) * Drifts;
+        };
+        if (elastic) {
+            bent.assign(HexCount * Offsets * width * Drifts, NegInf);
+            std::array<double, Drifts> end;
+            for (std::size_t c = 0; c < HexCount; ++c)
+                for (int o = -MaxOffset; o <= MaxOffset; ++o)
+                    for (int k = 0; k + signs[c].Reach <= K; ++k) {
+                        bend(signs[c], k, o, end, nullptr, 0);
+                        std::copy(end.begin(), end.end(), bent.begin() + static_cast<std::ptrdiff_t>(bentAt(c, k, o)));
+                    }
+        }
+        // Each way digit g read as sign c from (k, o) leads on: visit(the
+        // next digit's slot and offset, the score of the sign and its
+        // timing, the drift of its end).
+        auto moves = [&](int g, std::size_t c, int k, int o, auto&& visit) {
+            const Sign& s = signs[c];
+            if (k + s.Reach > K || (s.Unknown && g >= LastField))
+                return;
+            if (elastic && !s.Unknown) {
+                const double* end = &bent[bentAt(c, k, o)];
+                for (int d = 0; d < Drifts; ++d) {
+                    if (end[d] == NegInf)
+                        continue;
+                    const int pos = 8 * k + o + (d - DriftMost) + s.Eighths + gapEighths(g);
+                    const int next = FloorDiv8(pos + 4);
+                    visit(std::min(K, next), pos - 8 * next, end[d], d - DriftMost);
+                }
+                return;
+            }
+            const auto [next, base] = after(g, k, o, s.Eighths);
+            const double v = score(s, k, o);
+            for (int d = -1; d <= 1; ++d) {
+                const int o2 = base + d;
+                if (o2 >= -MaxOffset && o2 <= MaxOffset)
+                    visit(next, o2, v + (d == 0 ? slipStay : slipMove), 0);
+            }
+        };
+
         const std::size_t layer = Offsets * width;
         std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
         std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
@@ -457,19 +572,11 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     const double a = cell(forward, g, k, o);
                     if (a == NegInf)
                         continue;
-                    for (const Sign& s : signs) {
-                        if (k + s.Reach > K || (s.Unknown && g >= LastField))
-                            continue;
-                        const auto [next, base] = after(g, k, o, s.Eighths);
-                        const double v = a + score(s, k, o);
-                        for (int d = -1; d <= 1; ++d) {
-                            const int o2 = base + d;
-                            if (o2 < -MaxOffset || o2 > MaxOffset)
-                                continue;
+                    for (std::size_t c = 0; c < signs.size(); ++c)
+                        moves(g, c, k, o, [&](int next, int o2, double v, int) {
                             double& dst = cell(forward, g + 1, next, o2);
-                            dst = std::max(dst, v + (d == 0 ? slipStay : slipMove));
-                        }
-                    }
+                            dst = std::max(dst, a + v);
+                        });
                 }
             }
         }
@@ -501,15 +608,6 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
 
         // Backward pass, with each digit's best score for every letter.
         std::vector<std::vector<double>> best(FieldDigits, std::vector<double>(signs.size(), NegInf));
-        auto bestNext = [&](int g, int next, int o) {
-            double v = NegInf;
-            for (int d = -1; d <= 1; ++d) {
-                const int o2 = o + d;
-                if (o2 >= -MaxOffset && o2 <= MaxOffset)
-                    v = std::max(v, cell(backward, g + 1, next, o2) + (d == 0 ? slipStay : slipMove));
-            }
-            return v;
-        };
         for (int g = FieldDigits - 1; g >= 0; --g) {
             for (int k = 0; k <= K; ++k) {
                 for (int o = -MaxOffset; o <= MaxOffset; ++o) {
@@ -518,11 +616,10 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                         continue;
                     double b = NegInf;
                     for (std::size_t c = 0; c < signs.size(); ++c) {
-                        const Sign& s = signs[c];
-                        if (k + s.Reach > K || (s.Unknown && g >= LastField))
-                            continue;
-                        const auto [next, base] = after(g, k, o, s.Eighths);
-                        const double v = score(s, k, o) + bestNext(g, next, base);
+                        double v = NegInf;
+                        moves(g, c, k, o, [&](int next, int o2, double w, int) {
+                            v = std::max(v, w + cell(backward, g + 1, next, o2));
+                        });
                         b = std::max(b, v);
                         best[static_cast<std::size_t>(g)][c] = std::max(best[static_cast<std::size_t>(g)][c], a + v);
                     }
@@ -544,22 +641,21 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         }
         // Whether the slots of a digit and the gap after it, as read, hold
         // one that the reading does not explain.
-        auto misfits = [&](const Sign& s, int g, int k, int o) {
-            if (s.Unknown)
-                return false;
+        auto misfits = [&](const SignShape& shape, int g, int k, int o) {
             // The sign's own slots; the gap after it (however stretched) is
             // key-up up to the next sign. A slot that a long or short dash
-            // fills in part is neither.
-            const int span = std::min((s.Eighths + gapEighths(g)) / 8, seen - k);
+            // (or an element drifted) fills in part holds about that part's
+            // share of the level (its sum's square): at most half filled,
+            // it may not sound as if the key were down in most of it.
+            const int span = std::min((shape.Eighths + gapEighths(g)) / 8, seen - k);
             for (int j = 0; j < span; ++j) {
-                const int filled = KeyedEighths(s.Shape, 8 * j, 8 * j + 8);
-                if (filled != 0 && filled != 8)
-                    continue;
+                const int filled = KeyedEighths(shape, 8 * j, 8 * j + 8);
+                const double part = filled / 8.0 + PartMargin;
                 const double e = u[at(o, k + j)];
                 const double l = level[static_cast<std::size_t>(k + j)];
-                const bool keyed = filled == 8;
-                if (keyed ? l >= QuietFromLevel && e < 1.0 + QuietShare * l
-                          : e > std::max(LoudKeyUp, 1.0 + LoudShare * l))
+                if (filled <= 4 && e > std::max(LoudKeyUp, 1.0 + std::max(LoudShare, part * part) * l))
+                    return true;
+                if (filled == 8 && l >= QuietFromLevel && e < 1.0 + QuietShare * l)
                     return true;
             }
             return false;
@@ -569,41 +665,47 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         int signEighths = 0;  // of the digits read so far: where the next starts is these, the gaps and the slips
         for (int g = 0; g < FieldDigits; ++g) {
             std::size_t choice = 0;
-            int choiceNext = 0, choiceO = 0;
+            int choiceNext = 0, choiceO = 0, choiceDrift = 0;
             double top = NegInf;
-            for (std::size_t c = 0; c < signs.size(); ++c) {
-                const Sign& s = signs[c];
-                if (k + s.Reach > K || (s.Unknown && g >= LastField))
-                    continue;
-                const auto [next, base] = after(g, k, o, s.Eighths);
-                const double here = score(s, k, o);
-                for (int d = -1; d <= 1; ++d) {
-                    const int o2 = base + d;
-                    if (o2 < -MaxOffset || o2 > MaxOffset)
-                        continue;
-                    const double v = here + cell(backward, g + 1, next, o2) + (d == 0 ? slipStay : slipMove);
+            for (std::size_t c = 0; c < signs.size(); ++c)
+                moves(g, c, k, o, [&](int next, int o2, double w, int drift) {
+                    const double v = w + cell(backward, g + 1, next, o2);
                     if (v > top) {
                         top = v;
                         choice = c;
                         choiceNext = next;
                         choiceO = o2;
+                        choiceDrift = drift;
                     }
-                }
-            }
+                });
             double others = 0.0;
             const auto& scores = best[static_cast<std::size_t>(g)];
             for (std::size_t c = 0; c < signs.size(); ++c)
                 if (c != choice && scores[c] != NegInf)
                     others += std::exp(std::min(50.0, scores[c] - scores[choice]));
             const Sign& s = signs[choice];
-            const bool misfit = misfits(s, g, k, o);
+            // The digit as read: its elements where the reading put them.
+            SignShape shape = s.Shape;
+            shape.Eighths = s.Eighths;
+            if (elastic && !s.Unknown) {
+                std::array<double, Drifts> end;
+                std::vector<int> path;
+                bend(s, k, o, end, &path, choiceDrift);
+                for (std::size_t i = 0; i < shape.Elements.size(); ++i) {
+                    shape.Elements[i].Start += path[i];
+                    shape.Runs[i].Start += path[i];
+                }
+                shape.Eighths += choiceDrift;
+            }
+            const int length = (shape.Eighths + 7) / 8;
+            const bool misfit = !s.Unknown && misfits(shape, g, k, o);
             result.Misfit = result.Misfit || misfit;
             const double confidence = (misfit ? MisfitConfidence : 1.0) / (1.0 + others);
             FieldDigit digit;
             digit.Letter = s.Letter;
             digit.Confidence = confidence;
             digit.Start = fieldStart + (k + o * OffsetStep) * slot;
-            digit.End = digit.Start + s.Eighths * OffsetStep * slot;
+            digit.End = digit.Start + shape.Eighths * OffsetStep * slot;
             result.Digits.push_back(digit);
             for (int j = 0; j < s.Length + gapSlots(g) && k + j < K; ++j)
                 offsetAt[static_cast<std::size_t>(k + j)] = o;
@@ -612,11 +714,11 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     keyDown[static_cast<std::size_t>(k + j)] = 2;
             else if (pass == 0 && k + s.Length <= seen)
                 clock.emplace_back(k, 8 * k + o - signEighths - gapAt[static_cast<std::size_t>(g)]);
-            signEighths += s.Eighths;
+            signEighths += shape.Eighths;
             // Slots a long or short dash fills in part are neither key-down
             // (for the level) nor key-up (for the noise).
-            for (int j = 0; !s.Unknown && j < s.Length && k + j < seen; ++j) {
-                const int filled = KeyedEighths(s.Shape, 8 * j, 8 * j + 8);
+            for (int j = 0; !s.Unknown && j < length && k + j < seen; ++j) {
+                const int filled = KeyedEighths(shape, 8 * j, 8 * j + 8);
                 const auto i = static_cast<std::size_t>(k + j);
                 if (filled > 0 && filled < 8 && keyDown[i] == 0)
                     keyDown[i] = PartlyKeyed;

@@ -190,10 +190,11 @@ TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
 
 // A sender whose dashes are not three dots long (a keyer so set, a narrow
 // filter): its dash length is heard on the keying and fitted on the
-// marker, and the frames are read on it.
-class OtherDashFrames : public testing::TestWithParam<Keying> {};
+// marker, and the frames are read on it. A sender whose elements wander a
+// little (jitter): the fields are read with each element free to drift.
+class BentKeyingFrames : public testing::TestWithParam<Keying> {};
 
-TEST_P(OtherDashFrames, AreReadWhole)
+TEST_P(BentKeyingFrames, AreReadWhole)
 {
     std::mt19937 random(5);
     std::vector<std::string> sent;
@@ -219,8 +220,10 @@ TEST_P(OtherDashFrames, AreReadWhole)
     EXPECT_GE(whole, 4) << decoded.Text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dashes, OtherDashFrames,
-                         testing::Values(Keying{"Short", 2.7}, Keying{"Long", 3.5}, Keying{"Longest", 4.0}),
+INSTANTIATE_TEST_SUITE_P(Keyings, BentKeyingFrames,
+                         testing::Values(Keying{"ShortDashes", 2.7}, Keying{"LongDashes", 3.5},
+                                         Keying{"LongestDashes", 4.0}, Keying{"Jitter2Percent", 3.0, 1.0, 0.02},
+                                         Keying{"Jitter3Percent", 3.0, 1.0, 0.03}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,

@@ -342,9 +342,10 @@ TEST(DecoderHonesty, NoFieldIsPlacedByTheNextMarkersDe)
     EXPECT_GT(score.FieldsRight, 0) << TextOf(signs);
 }
 
-// A frame that stops half-way (the satellite set, the receiver was switched)
-// comes out garbled, never with its missing bytes filled in.
-TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
+// A frame that stops six tenths of the way (the satellite set, the receiver
+// was switched) is never whole, its missing bytes never filled in: it shows
+// at most the fields heard before the end, and those right.
+TEST(DecoderHonesty, FrameCutOffHalfWayShowsOnlyWhatWasHeard)
 {
     const auto pass = qire::synth::RandomPass(21, 1, false);
     ToneSettings tone;
@@ -367,7 +368,8 @@ TEST(DecoderHonesty, FrameCutOffHalfWayIsGarbled)
     const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
     EXPECT_EQ(score.Whole, 0);
     EXPECT_EQ(score.Wrong, 0) << TextOf(signs);
-    EXPECT_EQ(score.Garbled, 1) << TextOf(signs);
+    EXPECT_EQ(score.PartialWrong, 0) << TextOf(signs);
+    EXPECT_EQ(score.Garbled + score.Partial, 1) << TextOf(signs);
 }
 
 // A frame followed at once by the next marker, with a short field ("EE")

@@ -97,8 +97,9 @@ private:
     bool TryEarly(std::vector<DecodedSign>& out);
     bool EarlyFrame(std::vector<DecodedSign>& out);
     void EarlyText(std::vector<DecodedSign>& out);
-    FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter) const;
-    FieldsDecode Steadied(const MarkerFit& fit, FieldsDecode fields, int slots) const;
+    FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool elastic) const;
+    FieldsDecode Steadied(const MarkerFit& fit, FieldsDecode fields, int slots, bool elastic) const;
+    FieldsDecode Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const;
     FieldsDecode AnchoredAtEnd(FieldsDecode fields) const;
     void EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,

@@ -48,10 +48,12 @@ struct FieldsDecode {
 // fit found them (Farnsworth senders stretch them). `spinPeriod`: slots of
 // a turn of the sender's spin fading, as the marker found it (0: none); the
 // level of each slot then follows the turn. `dashDots`: the dots of a
-// dash, as the marker's fit found them.
+// dash, as the marker's fit found them. `elastic`: each element of a digit
+// may drift from its place by up to five eighths of a dot (keying whose
+// elements wander), not the digit as a whole only.
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter = 0, double gapStretch = 1.0,
-                          double spinPeriod = 0.0, double dashDots = PlainDash);
+                          double spinPeriod = 0.0, double dashDots = PlainDash, bool elastic = false);
 
 // Dot slots of eleven fields at most ("00" fields), their gaps stretched
 // and their dashes so long: 11 × (19 + 3 + 19 + 7) = 528 plain.

@@ -163,11 +163,12 @@ std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keyin
     return KeyText(text, k, seed, lines, clicksPerSecond, others, spinHz);
 }
 
-class ForeignKeyingFrames : public testing::TestWithParam<Keying> {};
-
-TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
+// Six random frames keyed so (seed `frames` for their bytes, `noise` for
+// the audio), decoded: every frame shown whole must be one sent. Returns
+// how many were.
+int WholeFramesChecked(const Keying& keying, unsigned frames, unsigned noise)
 {
-    std::mt19937 random(11);
+    std::mt19937 random(frames);
     std::vector<std::string> sent;
     for (int f = 0; f < 6; ++f) {
         std::string frame = "QIRE";
@@ -178,14 +179,24 @@ TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
         }
         sent.push_back(frame);
     }
-    const std::vector<float> audio = KeyFrames(sent, GetParam(), 3);
+    const std::vector<float> audio = KeyFrames(sent, keying, noise);
 
     const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
     const std::set<std::string> right(sent.begin(), sent.end());
+    int whole = 0;
     for (const qire::Frame& frame : decoded.Frames)
         if (frame.Record.Decoded()) {
             EXPECT_TRUE(right.count(frame.Record.Text)) << "shown whole but not sent: " << frame.Record.Text;
+            ++whole;
         }
+    return whole;
+}
+
+class ForeignKeyingFrames : public testing::TestWithParam<Keying> {};
+
+TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
+{
+    WholeFramesChecked(GetParam(), 11, 3);
 }
 
 // A sender whose dashes are not three dots long (a keyer so set, a narrow
@@ -196,28 +207,7 @@ class BentKeyingFrames : public testing::TestWithParam<Keying> {};
 
 TEST_P(BentKeyingFrames, AreReadWhole)
 {
-    std::mt19937 random(5);
-    std::vector<std::string> sent;
-    for (int f = 0; f < 6; ++f) {
-        std::string frame = "QIRE";
-        for (int b = 0; b < 11; ++b) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, " %02X", unsigned(random() % 256));
-            frame += hex;
-        }
-        sent.push_back(frame);
-    }
-    const std::vector<float> audio = KeyFrames(sent, GetParam(), 7);
-
-    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
-    const std::set<std::string> right(sent.begin(), sent.end());
-    int whole = 0;
-    for (const qire::Frame& frame : decoded.Frames)
-        if (frame.Record.Decoded()) {
-            EXPECT_TRUE(right.count(frame.Record.Text)) << "shown whole but not sent: " << frame.Record.Text;
-            ++whole;
-        }
-    EXPECT_GE(whole, 4) << decoded.Text;
+    EXPECT_GE(WholeFramesChecked(GetParam(), 5, 7), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyings, BentKeyingFrames,

@@ -156,7 +156,7 @@ private:
         // frame or marker found it; unknown for keying without a frame
         // until enough of it was heard (its words wait until then).
         std::optional<double> SpinPeriod;
-        double DashDots = PlainDash;  // dots of a dash
+        double DashDots = PlainDash;  // dots of a dash, as the frame's marker fitted them
         bool Written = false;   // words of it already given out
         bool Held = false;      // the rest waits for its extent to be known
         bool Heard = false;     // a key-down since the last early look

@@ -36,8 +36,8 @@ struct TextSign {
 // end. `gapStretch`: letter and word gaps over 3 and 7 dots (Farnsworth).
 // `turn`: slots of a turn of the sender's spin fading, as the frame before
 // found it (0: none); without one (no frame told), the text is looked at
-// for a turn of its own. `dashDots`: the dots of a dash, as the frame or
-// the keying measured them.
+// for a turn of its own. `dashDots`: the dots of a dash, as the frame's
+// marker fitted them.
 struct FreeText {
     std::vector<TextSign> Signs;
     double SpinPeriod = 0.0;  // the turn the text was read on (0: none)

@@ -744,7 +744,18 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         return std::count_if(d.Digits.begin(), d.Digits.end(), [](const FieldDigit& x) { return x.Letter == '?'; });
     };
     if (firstPass.Complete && (!result.Complete || unknowns(result) > unknowns(firstPass)))
-        result = firstPass;
+        return firstPass;
+    // Its levels and the carrier's phase come from the first reading's
+    // key-down slots: where the first reading found slots it does not
+    // explain, the second is no surer than it. (Keying with wandering
+    // elements was read so as a sure wrong digit; the price is two frames
+    // in a hundred at -8 dB, where noise makes misfits too.)
+    if (firstPass.Complete && firstPass.Misfit)
+        for (const FieldDigit& bad : firstPass.Digits)
+            if (bad.Confidence <= MisfitConfidence)
+                for (FieldDigit& d : result.Digits)
+                    if (d.Start < bad.End && bad.Start < d.End)
+                        d.Confidence = std::min(d.Confidence, bad.Confidence);
     return result;
 }
 

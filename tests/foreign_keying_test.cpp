@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Keyings, BentKeyingFrames,
 
 INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,
                          testing::Values(Keying{"Exact"}, Keying{"LongDashes", 3.2}, Keying{"LongerDashesJittered", 3.5, 1.0, 0.1},
-                                         Keying{"Farnsworth", 3.0, 1.12}, Keying{"Jitter", 3.0, 1.0, 0.03}),
+                                         Keying{"Farnsworth", 3.0, 1.12}, Keying{"Jitter", 3.0, 1.0, 0.03},
+                                         Keying{"MoreJitter", 3.0, 1.0, 0.05}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::string DecodedText(const std::vector<float>& audio)

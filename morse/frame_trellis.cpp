@@ -93,20 +93,13 @@ struct Sign {
 // lose their confidence instead of being read as the shortest one.
 constexpr std::size_t HexCount = 16;
 
-// Slots a sign's runs may touch from any timing offset: one more when a
-// run starts between whole dots (its offset may carry into the next slot).
-int ReachOf(const SignShape& shape)
-{
-    return (shape.Eighths + 7) / 8 + (shape.Whole ? 0 : 1);
-}
-
 // "0" first: the longest digit.
 std::vector<Sign> FieldSigns(double dashDots)
 {
     std::vector<Sign> out;
     for (const char letter : std::string_view("0123456789ABCDEF")) {
         SignShape shape = ShapeOf(CodeOf(letter), dashDots);
-        out.push_back(Sign{letter, (shape.Eighths + 7) / 8, shape.Eighths, ReachOf(shape), std::move(shape)});
+        out.push_back(Sign{letter, SlotsSpanned(shape), shape.Eighths, ReachOf(shape), std::move(shape)});
     }
     for (int length : {7, 11, 15, LongestUnknown})
         out.push_back(Sign{'?', length, 8 * length, length, {}, true});
@@ -697,7 +690,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 }
                 shape.Eighths += choiceDrift;
             }
-            const int length = (shape.Eighths + 7) / 8;
+            const int length = SlotsSpanned(shape);
             const bool misfit = !s.Unknown && misfits(shape, g, k, o);
             result.Misfit = result.Misfit || misfit;
             const double confidence = (misfit ? MisfitConfidence : 1.0) / (1.0 + others);

@@ -43,8 +43,7 @@ std::vector<Sign> Signs(double dashDots)
     std::vector<Sign> out;
     for (const MorseSign& m : Alphabet()) {
         SignShape shape = ShapeOf(m.Code, dashDots);
-        const int length = (shape.Eighths + 7) / 8;
-        out.push_back(Sign{m.Letter, length, length + (shape.Whole ? 0 : 1), std::move(shape)});
+        out.push_back(Sign{m.Letter, SlotsSpanned(shape), ReachOf(shape), std::move(shape)});
     }
     return out;
 }

@@ -40,6 +40,19 @@ struct SignShape {
 // `code` in '.' and '-', dashes `dashDots` long, one dot between elements.
 SignShape ShapeOf(std::string_view code, double dashDots);
 
+// Slots from the sign's first key-down to its last (a long dash's last in
+// part), and the slots its runs may touch from any timing offset: one more
+// when a run starts between whole dots (its offset may carry into the next
+// slot).
+inline int SlotsSpanned(const SignShape& shape)
+{
+    return (shape.Eighths + 7) / 8;
+}
+inline int ReachOf(const SignShape& shape)
+{
+    return SlotsSpanned(shape) + (shape.Whole ? 0 : 1);
+}
+
 // Eighths of [from, to) (from the sign's start) that the sign keys down.
 int KeyedEighths(const SignShape& shape, int from, int to);
 

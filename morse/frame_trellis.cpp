@@ -707,6 +707,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     keyDown[static_cast<std::size_t>(k + j)] = 2;
             else if (pass == 0 && k + s.Length <= seen)
                 clock.emplace_back(k, 8 * k + o - signEighths - gapAt[static_cast<std::size_t>(g)]);
+            // With the elastic drift: a drift is a wandering element, not the
+            // marker's clock off, and the clock line is fitted on slips alone
+            // (fitting it on drifts too lost most jittered frames).
             signEighths += shape.Eighths;
             // Slots a long or short dash fills in part are neither key-down
             // (for the level) nor key-up (for the noise).

@@ -3,10 +3,12 @@
 
 #include "qire/morse/frame_trellis.h"
 #include "qire/morse/free_text.h"
+#include "qire/morse/keyed_runs.h"
 #include "qire/morse/keying_clock.h"
 #include "qire/morse/morse_alphabet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -39,6 +41,14 @@ constexpr double ElasticLeastSignal = 50.0;
 // (Farnsworth) is also searched with a marker of those gaps; so is keying
 // with dashes of other than three dots, with a marker of those dashes.
 constexpr double LeastStretch = 1.25;
+// Keying is read run by run for a marker the template missed only this
+// far over the noise (about 0 dB in 2500 Hz at 22 WPM): there noise cuts a
+// run in two about once a minute, and each such cut makes its sign unsure.
+constexpr double RunsLeastSignal = 50.0;
+// A digit read by runs stands for one the clock's reading left unsure only
+// when the two readings place it this close (dots): further, the fields
+// are not aligned alike.
+constexpr double RunsPlaceDots = 3.0;
 
 // Key-up slots after a frame's last sign before it is given out: more than
 // a letter gap, less than a word gap, however stretched.
@@ -155,8 +165,9 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             }
             const MarkerFit fit = *pending_;
             pending_.reset();
+            gridRead_.reset();
             const int available = static_cast<int>(std::floor((end - fieldStart) / fit.Slot)) - 1;
-            EmitFrame(fit, Read(fit, FieldsOf(fit, available, 0, false), available, 0), out);
+            EmitFrame(fit, Read(fit, FieldsOf(fit, available, 0, false), available, 0, available), out);
             continue;
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
@@ -193,7 +204,25 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             if (other && (!pending_ || other->Ratio > pending_->Ratio))
                 pending_ = other;
         }
+        if (!pending_) {
+            // Runs read past the chunk may find a marker the template
+            // search has not reached yet: there it is asked first.
+            pending_ = MarkerByRuns(searchFrom_);
+            if (pending_ && pending_->Start >= to) {
+                const double at = pending_->Start;
+                const double around = 2.0 * pending_->Slot;
+                std::optional<MarkerFit> plain = FindMarker(history_, marker_, search, at - around, at + around);
+                if (heardMarker_) {
+                    const auto other = FindMarker(history_, *heardMarker_, search, at - around, at + around);
+                    if (other && (!plain || other->Ratio > plain->Ratio))
+                        plain = other;
+                }
+                if (plain)
+                    pending_ = plain;
+            }
+        }
         scan_ = FieldScan{};
+        gridRead_.reset();
         if (!pending_) {
             searchFrom_ = to;
             continue;
@@ -265,6 +294,7 @@ void CwDecoder::StartPlainText(double end)
     const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
     if (!clock)
         return;
+    heardLevel_ = KeyingLevel{clock->Slot, clock->Noise, clock->Signal};
     heardSlot_ = clock->Slot;
     HearKeying(clock->GapStretch, clock->DashDots);
     const double signal = std::max(clock->Signal, 0.5);
@@ -295,6 +325,7 @@ void CwDecoder::ListenForStretch(double end)
     const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
     if (!clock || (clock->GapStretch <= 0.0 && clock->DashDots <= 0.0))
         return;
+    heardLevel_ = KeyingLevel{clock->Slot, clock->Noise, clock->Signal};
     HearKeying(clock->GapStretch, clock->DashDots);
     // The text being read was measured on fewer gaps, its dot length on
     // spans across the stretched ones or from the other dashes.
@@ -315,6 +346,7 @@ void CwDecoder::ListenForTurn(double end)
     const std::optional<KeyingClock> clock = MeasureKeyingFrom(from, end);
     if (!clock)
         return;
+    heardLevel_ = KeyingLevel{clock->Slot, clock->Noise, clock->Signal};
     const int slots = std::min(LongestText, static_cast<int>(std::floor((end - clock->Start) / clock->Slot)) - 1);
     const double stretch = clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0;
     const FreeText reading = DecodeFreeText(history_, clock->Start, clock->Slot, clock->Noise,
@@ -380,7 +412,7 @@ bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
     history_.Append(preview_, previewPitch_);
     if (text_ && !text_->Held)
         EarlyText(out);
-    const bool frame = frameLook && EarlyFrame(out);
+    const bool frame = frameLook && EarlyFrame(out, static_cast<double>(end));
     history_.Truncate(end);
     return frame;
 }
@@ -419,24 +451,43 @@ void CwDecoder::ScanFields(FieldScan& scan, int slots) const
     }
 }
 
-bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out)
+bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out, double heardTo)
 {
     const MarkerFit fit = *pending_;
-    const int seen = SlotsIn();
+    // Runs are cut on the level alone: the preview's, mixed with a pitch
+    // only predicted, could end a sign early and pass for the quiet after
+    // the frame. Fields read so are read on the audio heard only.
+    const int heard = static_cast<int>(std::floor((heardTo - FieldStart()) / fit.Slot)) - 1;
+    const int seen = fit.ByRuns ? heard : SlotsIn();
     FieldScan scan = scan_;  // the preview's slots are not kept
     ScanFields(scan, seen);
-    // Tried early in each quiet run, not all along a long one.
+    // Tried early in each quiet run, not all along a long one: in its first
+    // slots, and while the frame, read on its clock, waits for its runs
+    // (read without the preview) to reach as far.
     const int quiet = FrameQuietSlots(fit);
-    if (seen < MinFrameSlots(fit) || scan.Run < quiet || scan.Run >= quiet + 4 || scan.Gaps < FieldCount - 2 ||
+    const int tries = 4 + (gridRead_ ? std::max(0, SlotsIn() - heard) : 0);
+    if (seen < MinFrameSlots(fit) || scan.Run < quiet || scan.Run >= quiet + tries || scan.Gaps < FieldCount - 2 ||
         seen <= scan_.Tried)
         return false;
     scan_.Tried = seen;
-    FieldsDecode fields = FieldsOf(fit, seen, quiet, false);
-    if (!fields.Complete)
+    FieldsDecode grid;
+    if (gridRead_) {
+        grid = *gridRead_;
+    } else {
+        grid = FieldsOf(fit, seen, quiet, false);
+        if (!grid.Complete)
+            return false;
+        if (!fit.ByRuns)
+            grid = OnGrid(fit, std::move(grid), seen, quiet);
+        if (!grid.Complete)
+            return false;
+    }
+    const FieldsDecode fields = fit.ByRuns ? grid : WithRuns(fit, grid, seen, quiet, heard);
+    gridRead_.reset();
+    if (!fields.Complete) {
+        gridRead_ = grid;
         return false;
-    fields = Read(fit, std::move(fields), seen, quiet);
-    if (!fields.Complete)
-        return false;
+    }
     pending_.reset();
     EmitFrame(fit, fields, out);
     return true;
@@ -463,10 +514,7 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
     if (!text.Heard || !Quiet(seenEnd, wordQuiet, text.Slot, text.Noise, text.Signal))
         return;
     const std::vector<TextSign> signs =
-        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, seen,
-                       LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), text.GapStretch,
-                       text.SpinPeriod, text.DashDots)
-            .Signs;
+        ReadText(text, seen, LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch))).Signs;
     // Whole words: a letter whose next is a word gap away, seen that far.
     std::size_t take = 0;
     std::size_t wordStart = 0;
@@ -532,6 +580,8 @@ void CwDecoder::Emit(std::vector<DecodedSign>& out, std::string text, double sta
 
 FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool elastic) const
 {
+    if (fit.ByRuns)
+        return FieldsByRuns(fit, slots, quietAfter);
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + fit.Length * slot;
     return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch,
@@ -545,21 +595,60 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
 // with fewer unsure digits stands. Asked whether the frame is complete
 // (`quietAfter`), and the second reading says it is not yet: neither is
 // (an incomplete result).
-FieldsDecode CwDecoder::Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const
+FieldsDecode CwDecoder::OnGrid(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const
 {
-    const auto unsure = [&](const FieldsDecode& d) {
-        return std::count_if(d.Digits.begin(), d.Digits.end(), [&](const FieldDigit& x) {
-            return x.Letter == '?' || x.Confidence < settings_.ConfidenceBar;
-        });
-    };
     rigid = Steadied(fit, std::move(rigid), slots, false);
-    if (!rigid.Complete || unsure(rigid) == 0 || fit.Signal < ElasticLeastSignal)
+    if (!rigid.Complete || Unsure(rigid) == 0 || fit.Signal < ElasticLeastSignal)
         return rigid;
     FieldsDecode bent = FieldsOf(fit, slots, quietAfter, true);
     if (!bent.Complete)
         return quietAfter > 0 ? FieldsDecode{} : rigid;
     bent = Steadied(fit, std::move(bent), slots, true);
-    return unsure(bent) < unsure(rigid) ? bent : rigid;
+    return Unsure(bent) < Unsure(rigid) ? bent : rigid;
+}
+
+std::ptrdiff_t CwDecoder::Unsure(const FieldsDecode& fields) const
+{
+    return std::count_if(fields.Digits.begin(), fields.Digits.end(), [&](const FieldDigit& d) {
+        return d.Letter == '?' || d.Confidence < settings_.ConfidenceBar;
+    });
+}
+
+// The fields of a frame: read on its clock (a marker the template found),
+// and where that leaves digits unsure on keying well over the noise, run
+// by run as well. A digit sure in one reading and unsure in the other, at
+// the same place, is taken from the first; one that the two read sure and
+// differently is unsure. A frame whose marker was found by runs is read so
+// only: its keying does not fit the clock. Runs are read on the `heard`
+// slots only, without the preview of an early look (see EarlyFrame).
+FieldsDecode CwDecoder::Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter, int heard) const
+{
+    if (fit.ByRuns)
+        return rigid;
+    return WithRuns(fit, OnGrid(fit, std::move(rigid), slots, quietAfter), slots, quietAfter, heard);
+}
+
+FieldsDecode CwDecoder::WithRuns(const MarkerFit& fit, FieldsDecode grid, int slots, int quietAfter, int heard) const
+{
+    const double signal = std::max(fit.Signal, heardLevel_ ? heardLevel_->Signal * fit.Slot / heardLevel_->Slot : 0.0);
+    if (!grid.Complete || Unsure(grid) == 0 || signal < RunsLeastSignal)
+        return grid;
+    const FieldsDecode runs = FieldsByRuns(fit, heard, quietAfter);
+    if (!runs.Complete)
+        // At an early look the runs may not have reached the frame's end
+        // yet (they leave out the preview): the frame waits for them.
+        return quietAfter > 0 && heard < slots ? FieldsDecode{} : grid;
+    for (std::size_t g = 0; g < grid.Digits.size(); ++g) {
+        FieldDigit& a = grid.Digits[g];
+        const FieldDigit& b = runs.Digits[g];
+        const bool aSure = a.Letter != '?' && a.Confidence >= settings_.ConfidenceBar;
+        const bool bSure = b.Letter != '?' && b.Confidence >= settings_.ConfidenceBar;
+        if (aSure && bSure && a.Letter != b.Letter)
+            a.Confidence = 0.0;
+        else if (!aSure && bSure && std::abs(a.Start - b.Start) < RunsPlaceDots * fit.Slot)
+            a = b;
+    }
+    return grid;
 }
 
 // The reading must not hang on the exact clock: the fields are read again
@@ -607,6 +696,129 @@ FieldsDecode CwDecoder::AnchoredAtEnd(FieldsDecode fields) const
         ++g;
     for (; g < n; ++g)
         fields.Digits[g].Confidence = 0.0;
+    return fields;
+}
+
+// A marker the template missed, read from the keying's runs from `from` on
+// to the newest audio: its last two words "QX0TLM QIRE", every letter and
+// gap of them sure, in audio not given out yet. Only on keying well over
+// the noise whose level is known (a frame's or keying's before).
+std::optional<MarkerFit> CwDecoder::MarkerByRuns(double from) const
+{
+    if (!heardLevel_ || heardLevel_->Signal < RunsLeastSignal)
+        return std::nullopt;
+    const KeyingLevel level = *heardLevel_;
+    const double slot = level.Slot;
+    const double begin = std::max(from - 2.0 * 7.0 * heardStretch_ * slot, static_cast<double>(history_.Oldest()));
+    const KeyedRunsReading reading =
+        ReadKeyedRuns(history_, begin, static_cast<double>(history_.End()), slot, level.Noise, level.Signal);
+    if (!reading.Read)
+        return std::nullopt;
+    // The words, each as the range of its letters.
+    struct Word {
+        std::string Text;
+        std::size_t First, Last;
+        bool Sure;
+    };
+    std::vector<Word> words;
+    for (std::size_t i = 0; i < reading.Signs.size(); ++i) {
+        const KeyedSign& sign = reading.Signs[i];
+        if (!sign.Letter)
+            continue;
+        const bool sure = sign.Confidence >= settings_.ConfidenceBar && sign.GapAfter >= settings_.ConfidenceBar;
+        if (words.empty() || (i > 0 && !reading.Signs[i - 1].Letter))
+            words.push_back({"", i, i, true});
+        words.back().Text += sign.Letter;
+        words.back().Last = i;
+        words.back().Sure = words.back().Sure && sure;
+    }
+    const double dot = reading.Dot;
+    for (std::size_t w = 0; w + 1 < words.size(); ++w) {
+        if (words[w].Text != "QX0TLM" || words[w + 1].Text != "QIRE" || !words[w].Sure || !words[w + 1].Sure)
+            continue;
+        const double stretch = reading.GapStretch >= LeastStretch ? reading.GapStretch : 1.0;
+        // "DE " before the call: 8 dots keyed, a letter and a word gap.
+        const bool de = w > 0 && words[w - 1].Text == "DE" && words[w - 1].Sure;
+        const double start = de ? reading.Signs[words[w - 1].First].Start
+                                : reading.Signs[words[w].First].Start - (8.0 + 10.0 * stretch) * dot;
+        // Not in audio given out already (as text, say).
+        if (start < (text_ ? text_->Start : coveredTo_) - 3.0 * dot)
+            continue;
+        MarkerFit fit;
+        fit.ByRuns = true;
+        fit.Start = start;
+        fit.Slot = dot;
+        // Both are per slot: the noise's energy grows with it, the key-down's over it likewise.
+        fit.Noise = level.Noise * dot / slot;
+        fit.Signal = level.Signal * reading.Level * dot / slot;
+        fit.Ratio = 1.0 + fit.Signal;
+        fit.GapStretch = stretch;
+        fit.DashDots = DashOrPlain(std::clamp(reading.DashDots, ShortestDash, LongestDash));
+        // The fields start a word gap after the marker's last key-down.
+        fit.Length = (reading.Signs[words[w + 1].Last].End + 7.0 * fit.GapStretch * dot - start) / dot;
+        return fit;
+    }
+    return std::nullopt;
+}
+
+// The fields after a marker found by runs, read so: eleven words of two
+// hexadecimal letters. Where a word is not two letters, or a gap is not
+// told for sure, where the later fields lie is not known: none of them is
+// sure. Asked whether the frame is complete (`quietAfter`), it is once
+// eleven words were read and that many key-up slots after the last.
+FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietAfter) const
+{
+    FieldsDecode fields;
+    const double fieldStart = fit.Start + fit.Length * fit.Slot;
+    const double seen = fieldStart + slots * fit.Slot;
+    // From within the marker's last key-down: the word gap after it is read whole.
+    const KeyedRunsReading reading = ReadKeyedRuns(history_, fieldStart - (7.0 * fit.GapStretch + 1.5) * fit.Slot,
+                                                   seen, fit.Slot, fit.Noise, fit.Signal);
+    if (!reading.Read)
+        return fields;
+    std::vector<std::vector<const KeyedSign*>> words;
+    for (std::size_t i = 0; i < reading.Signs.size() && words.size() <= FieldCount; ++i) {
+        const KeyedSign& sign = reading.Signs[i];
+        if (!sign.Letter)
+            continue;
+        if (words.empty() || (i > 0 && !reading.Signs[i - 1].Letter))
+            words.emplace_back();
+        words.back().push_back(&sign);
+    }
+    if (words.size() > FieldCount)
+        words.resize(FieldCount);
+    if (words.empty() || (words.size() < FieldCount && quietAfter > 0))
+        return fields;
+    const KeyedSign& last = *words.back().back();
+    // Complete: nothing keyed after the eleventh field, for the quiet asked.
+    if (quietAfter > 0 && (words.back().size() != 2 || reading.KeyedTo > last.End + 0.5 * fit.Slot ||
+                           last.End + quietAfter * fit.Slot > seen))
+        return fields;
+    bool placed = true;
+    for (std::size_t f = 0; f < FieldCount; ++f) {
+        const bool two = f < words.size() && words[f].size() == 2;
+        placed = placed && two;
+        for (std::size_t d = 0; d < 2; ++d) {
+            FieldDigit digit;
+            if (two) {
+                const KeyedSign& sign = *words[f][d];
+                placed = placed && sign.WordAfter >= settings_.ConfidenceBar;
+                digit.Start = sign.Start;
+                digit.End = sign.End;
+                digit.Letter = std::isxdigit(static_cast<unsigned char>(sign.Letter)) ? sign.Letter : '?';
+                // As sure as the letter gap between the field's two letters, too.
+                const double between = words[f][0]->GapAfter;
+                digit.Confidence = placed && digit.Letter != '?' ? sign.Confidence * between : 0.0;
+            } else {
+                digit.Start = digit.End = fields.Digits.empty() ? fieldStart : fields.Digits.back().End;
+            }
+            fields.Digits.push_back(digit);
+        }
+    }
+    fields.Complete = true;
+    fields.End = last.End + 7.0 * fit.GapStretch * fit.Slot;
+    fields.Signal = fit.Signal;
+    fields.Slot = fit.Slot;
     return fields;
 }
 
@@ -675,11 +887,44 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
     lastFrameEnd_ = believable ? fields.End : fieldStart;
     coveredTo_ = std::max(coveredTo_, fields.Complete ? fields.End : fieldStart);
     if (believable)
+        heardLevel_ = KeyingLevel{fields.Slot, fit.Noise, std::max(fields.Signal, 0.5)};
+    if (believable)
         text_ = TextAfterFrame{fields.End,         fields.Slot,    fit.Noise,     std::max(fields.Signal, 0.5),
-                               snrDb,              fit.GapStretch, fit.SpinPeriod, fit.DashDots};
+                               snrDb,              fit.GapStretch, fit.SpinPeriod, fit.DashDots, fit.ByRuns};
     if (text_)
         text_->Scanned = text_->LastEnd = text_->Start;
     searchFrom_ = std::max(searchFrom_, lastFrameEnd_ - 2.0 * slot);
+}
+
+// The text's `slots` slots: on the trellis of the frame's clock, or run by
+// run after a frame read so (keying too irregular for the clock). A letter
+// read by runs is as sure as its elements and the gaps on both sides of it.
+FreeText CwDecoder::ReadText(const TextAfterFrame& text, int slots, int unseen) const
+{
+    if (!text.ByRuns)
+        return DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, unseen,
+                              text.GapStretch, text.SpinPeriod, text.DashDots);
+    FreeText reading;
+    // From a word gap before the text's start: the first letter is read whole.
+    const double from =
+        std::max(text.Start - (7.0 * text.GapStretch + 2.0) * text.Slot, static_cast<double>(history_.Oldest()));
+    const KeyedRunsReading runs =
+        ReadKeyedRuns(history_, from, text.Start + slots * text.Slot, text.Slot, text.Noise, text.Signal);
+    double before = 1.0;  // the gap before the next letter was told right
+    for (const KeyedSign& sign : runs.Signs) {
+        const bool inText = sign.Start >= text.Start - 2.0 * text.Slot;
+        if (!sign.Letter) {
+            if (inText && !reading.Signs.empty() && reading.Signs.back().Letter)
+                reading.Signs.push_back({0, sign.Confidence, sign.Start, sign.End});
+            continue;
+        }
+        if (inText)
+            reading.Signs.push_back({sign.Letter, sign.Confidence * before * sign.GapAfter, sign.Start, sign.End});
+        before = sign.GapAfter;
+    }
+    while (!reading.Signs.empty() && !reading.Signs.back().Letter)
+        reading.Signs.pop_back();
+    return reading;
 }
 
 void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeWordsOnly)
@@ -687,9 +932,7 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     const TextAfterFrame text = *text_;
     text_.reset();
     coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
-    const FreeText reading =
-        DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, 0, text.GapStretch, text.SpinPeriod,
-                       text.DashDots);
+    const FreeText reading = ReadText(text, slots, 0);
     std::vector<TextSign> signs = reading.Signs;
     // With its end not known yet, the text is given out up to its last word
     // seen whole (a word gap after it): the rest may run on past the window,

@@ -40,6 +40,9 @@ struct MarkerFit {
     double DashDots = PlainDash;  // the template's, refined by the fit when not plain
     double Length = 0.0;        // dots from Start to the first field
     double SpinPeriod = 0.0;    // slots of a turn when the sender's level follows one (spin fading), else 0
+    // Found by reading the keying's runs, where the template found none
+    // (elements wandering too far for it): the fields are read so too.
+    bool ByRuns = false;
 };
 
 // Scores the template at one start and dot length.

@@ -29,6 +29,7 @@
 #include "qire/morse/decoded_sign.h"
 #include "qire/morse/baseband_ring.h"
 #include "qire/morse/frame_trellis.h"
+#include "qire/morse/free_text.h"
 #include "qire/morse/keying_clock.h"
 #include "qire/morse/tone_front_end.h"
 
@@ -95,12 +96,17 @@ public:
 private:
     void Step(std::vector<DecodedSign>& out, bool finishing, bool look);
     bool TryEarly(std::vector<DecodedSign>& out);
-    bool EarlyFrame(std::vector<DecodedSign>& out);
+    bool EarlyFrame(std::vector<DecodedSign>& out, double heardTo);
     void EarlyText(std::vector<DecodedSign>& out);
     FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool elastic) const;
     FieldsDecode Steadied(const MarkerFit& fit, FieldsDecode fields, int slots, bool elastic) const;
-    FieldsDecode Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const;
+    FieldsDecode Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter, int heard) const;
+    FieldsDecode OnGrid(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const;
+    FieldsDecode WithRuns(const MarkerFit& fit, FieldsDecode grid, int slots, int quietAfter, int heard) const;
+    std::ptrdiff_t Unsure(const FieldsDecode& fields) const;
     FieldsDecode AnchoredAtEnd(FieldsDecode fields) const;
+    std::optional<MarkerFit> MarkerByRuns(double from) const;
+    FieldsDecode FieldsByRuns(const MarkerFit& fit, int slots, int quietAfter) const;
     void EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,
               double confidence);
@@ -137,6 +143,9 @@ private:
         int Slot = 0, Run = 0, Gaps = 0, Tried = 0;
     };
     FieldScan scan_;
+    // The pending frame read on its clock at an early look, while it waits
+    // for its runs to be heard as far.
+    std::optional<FieldsDecode> gridRead_;
     double FieldStart() const;
     int SlotsIn() const;
     void ScanFields(FieldScan& scan, int slots) const;
@@ -145,6 +154,12 @@ private:
     double plainLooked_ = 0.0;  // keying without a frame last measured up to here
     double turnLooked_ = 0.0;   // ... and read for a spin's turn up to here
     std::optional<double> heardSlot_;  // dot length of the last keying heard
+    // The last keying's dot, noise and key-down level (a frame's, or
+    // keying measured): what its runs are read on.
+    struct KeyingLevel {
+        double Slot, Noise, Signal;
+    };
+    std::optional<KeyingLevel> heardLevel_;
     double searchedMin_ = 0.0, searchedMax_ = 0.0;  // dot lengths searched so far
     // The text after the last frame (or, with no frame before it, the text
     // before the marker just found), decoded once its extent is known (the
@@ -157,6 +172,7 @@ private:
         // until enough of it was heard (its words wait until then).
         std::optional<double> SpinPeriod;
         double DashDots = PlainDash;  // dots of a dash, as the frame's marker fitted them
+        bool ByRuns = false;    // read run by run, as the frame before it was
         bool Written = false;   // words of it already given out
         bool Held = false;      // the rest waits for its extent to be known
         bool Heard = false;     // a key-down since the last early look
@@ -164,6 +180,7 @@ private:
         double LastEnd = 0.0;   // end of the last word given out
     };
     std::optional<TextAfterFrame> text_;
+    FreeText ReadText(const TextAfterFrame& text, int slots, int unseen) const;
     // The front end's preview, for early looks at the newest audio.
     std::vector<std::complex<float>> preview_;
     std::vector<float> previewPitch_;

@@ -41,10 +41,12 @@ constexpr double ElasticLeastSignal = 50.0;
 // (Farnsworth) is also searched with a marker of those gaps; so is keying
 // with dashes of other than three dots, with a marker of those dashes.
 constexpr double LeastStretch = 1.25;
-// Keying is read run by run for a marker the template missed only this
-// far over the noise (about 0 dB in 2500 Hz at 22 WPM): there noise cuts a
-// run in two about once a minute, and each such cut makes its sign unsure.
-constexpr double RunsLeastSignal = 50.0;
+// Keying is read run by run (for a marker the template missed, or fields
+// it left unsure) only this far over the noise, as its level is measured
+// (about -3 dB in 2500 Hz at 22 WPM): below, noise cuts runs so often that
+// the reading is mostly unsure. keyer.py, dash 3.5 and 10 % jitter at -3
+// dB: 8 whole frames of 16 at 50, 11 at 35.
+constexpr double RunsLeastSignal = 35.0;
 // A digit read by runs stands for one the clock's reading left unsure only
 // when the two readings place it this close (dots): further, the fields
 // are not aligned alike.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace qire::morse {
@@ -24,10 +25,13 @@ constexpr double Fall = 0.2;
 // A run shorter than this (dots) is a flicker of noise or a click: it
 // joins the runs on both sides of it, and makes them unsure.
 constexpr double FlickerDots = 0.3;
-// A key-down run whose level stays under DownLeast on average (a fade), or a
-// key-up run over UpMost (a tone there), is unsure.
+// A key-down run whose level stays under DownLeast on average (a fade) is
+// unsure; so is a key-up run whose level is over UpLeast and UpSigmas times
+// what noise gives its mean (a fade inside a dash cuts it in two with a
+// "gap" of tone between).
 constexpr double DownLeast = 0.4;
-constexpr double UpMost = 0.15;
+constexpr double UpLeast = 0.05;
+constexpr double UpSigmas = 6.0;
 // The spread (log of a length) of the lengths a kind of run has: at least
 // this much, as the eighth-of-a-dot steps give a dot; a run further than
 // Outlier spreads from the kind it is nearest to is none of them.
@@ -59,9 +63,19 @@ double Median(std::vector<double> v)
     return *mid;
 }
 
+// The spread of lengths from their distances to the kind's mean: their
+// mean distance, as a Gaussian's. Not the median distance: lengths come in
+// eighths of a dot, and many alike would make it 0.
+double SpreadOf(const std::vector<double>& distances)
+{
+    double sum = 0.0;
+    for (const double d : distances)
+        sum += d;
+    return distances.empty() ? LeastSpread : std::sqrt(std::numbers::pi / 2.0) * sum / static_cast<double>(distances.size());
+}
+
 // Lengths (logs) gathered around `means`: each goes to the nearest mean,
-// each mean becomes its lengths' median, a few times over; the spread is
-// from the median distance to it (robust to the odd run that is none).
+// each mean becomes its lengths' median, a few times over.
 template <std::size_t N>
 std::array<Kind, N> Gather(const std::vector<double>& logs, std::array<double, N> means)
 {
@@ -83,7 +97,7 @@ std::array<Kind, N> Gather(const std::vector<double>& logs, std::array<double, N
             std::vector<double> off;
             for (const double l : members[k])
                 off.push_back(std::abs(l - means[k]));
-            kinds[k].Spread = std::max(LeastSpread, 1.4826 * Median(off));
+            kinds[k].Spread = std::max(LeastSpread, SpreadOf(off));
         }
     }
     for (std::size_t k = 0; k < N; ++k)
@@ -106,7 +120,7 @@ void Pool(std::array<Kind, N>& kinds, const std::vector<double>& logs)
     }
     if (off.empty())
         return;
-    const double pooled = 1.4826 * Median(off);
+    const double pooled = SpreadOf(off);
     for (Kind& kind : kinds)
         kind.Spread = std::max(kind.Spread, pooled);
 }
@@ -223,9 +237,14 @@ KeyedRunsReading ReadKeyedRuns(const BasebandRing& history, double from, double 
             l /= shown;
         reading.Level = shown;
     }
-    for (Run& r : runs)
-        if (r.Down ? r.Level < DownLeast : r.Level > UpMost)
+    // Noise's spread of one window's level; windows half a dot (four
+    // steps) apart are independent.
+    const double spread = 1.0 / (WindowDots * signal * reading.Level);
+    for (Run& r : runs) {
+        const double windows = std::max(1.0, (r.To - r.From) / (WindowDots * StepsPerDot) - 1.0);
+        if (r.Down ? r.Level < DownLeast : r.Level > std::max(UpLeast, UpSigmas * spread / std::sqrt(windows)))
             r.Doubt = true;
+    }
     reading.KeyedTo = runs.back().Down ? to : from + window / 2 + runs.back().From * step;
 
     // The lengths the keying uses, from the runs not cut by the ends.

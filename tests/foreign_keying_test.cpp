@@ -203,6 +203,8 @@ TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
 // filter): its dash length is heard on the keying and fitted on the
 // marker, and the frames are read on it. A sender whose elements wander a
 // little (jitter): the fields are read with each element free to drift.
+// One whose elements wander far (a tenth of their length): its marker and
+// fields are read run by run.
 class BentKeyingFrames : public testing::TestWithParam<Keying> {};
 
 TEST_P(BentKeyingFrames, AreReadWhole)
@@ -213,7 +215,10 @@ TEST_P(BentKeyingFrames, AreReadWhole)
 INSTANTIATE_TEST_SUITE_P(Keyings, BentKeyingFrames,
                          testing::Values(Keying{"ShortDashes", 2.7}, Keying{"LongDashes", 3.5},
                                          Keying{"LongestDashes", 4.0}, Keying{"Jitter2Percent", 3.0, 1.0, 0.02},
-                                         Keying{"Jitter3Percent", 3.0, 1.0, 0.03}),
+                                         Keying{"Jitter3Percent", 3.0, 1.0, 0.03},
+                                         Keying{"Jitter10Percent", 3.0, 1.0, 0.1},
+                                         Keying{"LongDashesJitter10Percent", 3.5, 1.0, 0.1},
+                                         Keying{"FarnsworthJitter10Percent", 3.0, 1.5, 0.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Keyings, ForeignKeyingFrames,

@@ -47,6 +47,18 @@ constexpr double LeastStretch = 1.25;
 // the reading is mostly unsure. keyer.py, dash 3.5 and 10 % jitter at -3
 // dB: 8 whole frames of 16 at 50, 11 at 35.
 constexpr double RunsLeastSignal = 35.0;
+// Keying without a frame is read run by run when its dots wander this
+// much (the spread of their lengths' logarithm beyond what noise and the
+// steps of the reading make): 10 % jitter is 0.1.
+constexpr double WanderingRuns = 0.07;
+// ... measured on keying this far over the noise (about +5 dB in 2500 Hz
+// at 22 WPM): below, noise spreads the runs of plain keying as much (our
+// synthesiser's at 110: 0.05 to 0.07), and its text is read on the clock.
+constexpr double WanderingLeastSignal = 300.0;
+// ... and its level holds (its key-down runs' levels spread less than this
+// share): fades cut runs as a wandering hand would, and a turn's level is
+// followed on the clock.
+constexpr double FadingRuns = 0.15;
 // A digit read by runs stands for one the clock's reading left unsure only
 // when the two readings place it this close (dots): further, the fields
 // are not aligned alike.
@@ -303,6 +315,21 @@ void CwDecoder::StartPlainText(double end)
     text_ = TextAfterFrame{clock->Start, clock->Slot, clock->Noise, signal, SnrDb(signal, clock->Slot),
                            clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0, std::nullopt};
     text_->Scanned = text_->LastEnd = text_->Start;
+    ReadByRunsIfWandering(*clock, from, end);
+}
+
+// Keying without a frame whose elements wander far is read run by run: on
+// a clock its words would come out as other words, sure. Its runs' levels
+// judge its fades, not a turn.
+void CwDecoder::ReadByRunsIfWandering(const KeyingClock& clock, double from, double end)
+{
+    if (!text_ || text_->ByRuns || clock.Signal < WanderingLeastSignal)
+        return;
+    const KeyedRunsReading runs = ReadKeyedRuns(history_, from, end, clock.Slot, clock.Noise, clock.Signal);
+    if (runs.Read && runs.Wander >= WanderingRuns && runs.Fading < FadingRuns) {
+        text_->ByRuns = true;
+        text_->SpinPeriod = 0.0;
+    }
 }
 
 // The keying in [from, end), at the speeds keying may have (the one given,
@@ -349,6 +376,9 @@ void CwDecoder::ListenForTurn(double end)
     if (!clock)
         return;
     heardLevel_ = KeyingLevel{clock->Slot, clock->Noise, clock->Signal};
+    ReadByRunsIfWandering(*clock, from, end);
+    if (text_->ByRuns)
+        return;
     const int slots = std::min(LongestText, static_cast<int>(std::floor((end - clock->Start) / clock->Slot)) - 1);
     const double stretch = clock->GapStretch >= LeastStretch ? clock->GapStretch : 1.0;
     const FreeText reading = DecodeFreeText(history_, clock->Start, clock->Slot, clock->Noise,
@@ -413,7 +443,7 @@ bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
     frontEnd_.Preview(preview_, previewPitch_);
     history_.Append(preview_, previewPitch_);
     if (text_ && !text_->Held)
-        EarlyText(out);
+        EarlyText(out, static_cast<double>(end));
     const bool frame = frameLook && EarlyFrame(out, static_cast<double>(end));
     history_.Truncate(end);
     return frame;
@@ -498,12 +528,14 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out, double heardTo)
 // Gives out the words after the last frame that are complete (a word gap
 // seen after them), up to the first one that is unsure or could belong to
 // the next marker: those wait until the next marker is found.
-void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
+void CwDecoder::EarlyText(std::vector<DecodedSign>& out, double heardTo)
 {
     TextAfterFrame& text = *text_;
     if (!text.SpinPeriod)
         return;
-    const int seen = std::min(MaxTextSlots, static_cast<int>(std::floor((static_cast<double>(history_.End()) - text.Start) / text.Slot)) - 1);
+    // Text read by runs leaves out the preview, as fields read so do.
+    const double to = text.ByRuns ? heardTo : static_cast<double>(history_.End());
+    const int seen = std::min(MaxTextSlots, static_cast<int>(std::floor((to - text.Start) / text.Slot)) - 1);
     const double seenEnd = text.Start + seen * text.Slot;
     const int wordQuiet = static_cast<int>(std::lround(WordQuietDots * text.GapStretch));
     if (seen < wordQuiet + 1)
@@ -516,7 +548,7 @@ void CwDecoder::EarlyText(std::vector<DecodedSign>& out)
     if (!text.Heard || !Quiet(seenEnd, wordQuiet, text.Slot, text.Noise, text.Signal))
         return;
     const std::vector<TextSign> signs =
-        ReadText(text, seen, LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch))).Signs;
+        ReadText(text, seen, LongestSignSlots + static_cast<int>(std::ceil(7.0 * text.GapStretch)), true).Signs;
     // Whole words: a letter whose next is a word gap away, seen that far.
     std::size_t take = 0;
     std::size_t wordStart = 0;
@@ -899,9 +931,10 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
 }
 
 // The text's `slots` slots: on the trellis of the frame's clock, or run by
-// run after a frame read so (keying too irregular for the clock). A letter
+// run after a frame read so (keying too irregular for the clock).
+// `mayRunOn`: the text may go on past them (its end is not known yet). A letter
 // read by runs is as sure as its elements and the gaps on both sides of it.
-FreeText CwDecoder::ReadText(const TextAfterFrame& text, int slots, int unseen) const
+FreeText CwDecoder::ReadText(const TextAfterFrame& text, int slots, int unseen, bool mayRunOn) const
 {
     if (!text.ByRuns)
         return DecodeFreeText(history_, text.Start, text.Slot, text.Noise, text.Signal, slots, unseen,
@@ -910,11 +943,14 @@ FreeText CwDecoder::ReadText(const TextAfterFrame& text, int slots, int unseen) 
     // From a word gap before the text's start: the first letter is read whole.
     const double from =
         std::max(text.Start - (7.0 * text.GapStretch + 2.0) * text.Slot, static_cast<double>(history_.Oldest()));
-    const KeyedRunsReading runs =
-        ReadKeyedRuns(history_, from, text.Start + slots * text.Slot, text.Slot, text.Noise, text.Signal);
+    // A text whose end is known (the marker after it) ends a few slots
+    // before that: read on to them, so that its last letter's gap is heard.
+    const double end = text.Start + slots * text.Slot;
+    const double to = std::min(end + (mayRunOn ? 0.0 : 3.0) * text.Slot, static_cast<double>(history_.End()));
+    const KeyedRunsReading runs = ReadKeyedRuns(history_, from, to, text.Slot, text.Noise, text.Signal);
     double before = 1.0;  // the gap before the next letter was told right
     for (const KeyedSign& sign : runs.Signs) {
-        const bool inText = sign.Start >= text.Start - 2.0 * text.Slot;
+        const bool inText = sign.Start >= text.Start - 3.0 * text.Slot && sign.Start < end;
         if (!sign.Letter) {
             if (inText && !reading.Signs.empty() && reading.Signs.back().Letter)
                 reading.Signs.push_back({0, sign.Confidence, sign.Start, sign.End});
@@ -924,7 +960,10 @@ FreeText CwDecoder::ReadText(const TextAfterFrame& text, int slots, int unseen) 
             reading.Signs.push_back({sign.Letter, sign.Confidence * before * sign.GapAfter, sign.Start, sign.End});
         before = sign.GapAfter;
     }
-    while (!reading.Signs.empty() && !reading.Signs.back().Letter)
+    // Where the text may run on past the stretch read, only words a word
+    // gap was heard after (and that gap): a letter at the end may be cut off
+    // from the rest of its word.
+    while (mayRunOn && !reading.Signs.empty() && reading.Signs.back().Letter)
         reading.Signs.pop_back();
     return reading;
 }
@@ -934,7 +973,7 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
     const TextAfterFrame text = *text_;
     text_.reset();
     coveredTo_ = std::max(coveredTo_, text.Start + std::max(slots, 0) * text.Slot);
-    const FreeText reading = ReadText(text, slots, 0);
+    const FreeText reading = ReadText(text, slots, 0, wholeWordsOnly);
     std::vector<TextSign> signs = reading.Signs;
     // With its end not known yet, the text is given out up to its last word
     // seen whole (a word gap after it): the rest may run on past the window,
@@ -951,6 +990,9 @@ void CwDecoder::DecodeText(std::vector<DecodedSign>& out, int slots, bool wholeW
         if (runsOn)
             signs.resize(take);
     }
+    // A word gap last (text read by runs ends on one) is no word.
+    while (!runsOn && !signs.empty() && !signs.back().Letter)
+        signs.pop_back();
     HideFrameMarkers(signs);
     // A squelch on the decoder's own confidence: text mostly unsure is noise.
     int letters = 0, sure = 0;

@@ -30,6 +30,10 @@ constexpr double FlickerDots = 0.3;
 // what noise gives its mean (a fade inside a dash cuts it in two with a
 // "gap" of tone between).
 constexpr double DownLeast = 0.4;
+// ... and one whose level dips, anywhere inside it, more than DownSigmas
+// times what noise gives a window under the key-down level: a fade that
+// cuts a dash short leaves a slope where keying leaves an edge.
+constexpr double DownSigmas = 5.0;
 constexpr double UpLeast = 0.05;
 constexpr double UpSigmas = 6.0;
 // The spread (log of a length) of the lengths a kind of run has: at least
@@ -37,6 +41,8 @@ constexpr double UpSigmas = 6.0;
 // Outlier spreads from the kind it is nearest to is none of them.
 constexpr double LeastSpread = 0.06;
 constexpr double Outlier = 5.0;
+// A run's length as the steps measure it: both ends on eighths of a dot.
+constexpr double EighthsSpread = 0.05;
 constexpr double Unsure = 0.5;       // the confidence of a run found unsure
 // Letter and word gaps (seven dots to three) are told apart only when
 // their lengths gather at least this far apart.
@@ -48,6 +54,7 @@ struct Run {
     int From = 0, To = 0;  // steps
     bool Doubt = false;
     double Level = 0.0;  // mean level inside it
+    double Least = 0.0;  // and its least
 };
 
 // A kind of run: the mean and spread of its lengths' logarithm.
@@ -157,8 +164,11 @@ std::vector<Run> CutRuns(const std::vector<double>& level)
         const int a = r.To - r.From > 2 * edge ? r.From + edge : (r.From + r.To) / 2;
         const int b = r.To - r.From > 2 * edge ? r.To - edge : a + 1;
         double sum = 0.0;
-        for (int i = a; i < b; ++i)
+        r.Least = level[static_cast<std::size_t>(a)];
+        for (int i = a; i < b; ++i) {
             sum += level[static_cast<std::size_t>(i)];
+            r.Least = std::min(r.Least, level[static_cast<std::size_t>(i)]);
+        }
         r.Level = sum / (b - a);
     }
     return runs;
@@ -237,13 +247,24 @@ KeyedRunsReading ReadKeyedRuns(const BasebandRing& history, double from, double 
             l /= shown;
         reading.Level = shown;
     }
-    // Noise's spread of one window's level; windows half a dot (four
-    // steps) apart are independent.
+    // Noise's spread of one window's level, key up and key down; windows
+    // half a dot (four steps) apart are independent.
     const double spread = 1.0 / (WindowDots * signal * reading.Level);
+    const double downSpread = std::sqrt(2.0 * spread);
     for (Run& r : runs) {
         const double windows = std::max(1.0, (r.To - r.From) / (WindowDots * StepsPerDot) - 1.0);
-        if (r.Down ? r.Level < DownLeast : r.Level > std::max(UpLeast, UpSigmas * spread / std::sqrt(windows)))
+        if (r.Down ? r.Level < DownLeast || r.Least < 1.0 - DownSigmas * downSpread
+                   : r.Level > std::max(UpLeast, UpSigmas * spread / std::sqrt(windows)))
             r.Doubt = true;
+    }
+    // How much the key-down level varies from run to run (fading), as a
+    // share of it.
+    {
+        std::vector<double> off;
+        for (std::size_t k = 1; k + 1 < runs.size(); ++k)
+            if (runs[k].Down)
+                off.push_back(std::abs(runs[k].Level - 1.0));
+        reading.Fading = SpreadOf(off);
     }
     reading.KeyedTo = runs.back().Down ? to : from + window / 2 + runs.back().From * step;
 
@@ -318,6 +339,11 @@ KeyedRunsReading ReadKeyedRuns(const BasebandRing& history, double from, double 
     }
     reading.Dot = unit * slot;
     reading.DashDots = std::exp(elements[1].Mean) / unit;
+    // How far the dots wander beyond what noise and the eighth-of-a-dot
+    // steps make of their lengths: each end moves by noise's spread over
+    // the level's slope at the edge (two a dot, over the half-dot window).
+    const double measured = 0.25 * spread + EighthsSpread * EighthsSpread;
+    reading.Wander = std::sqrt(std::max(0.0, elements[0].Spread * elements[0].Spread - measured));
     reading.GapStretch = std::exp(gaps[1].Mean) / unit / 3.0;
     reading.Read = true;
 

@@ -313,6 +313,28 @@ TEST(ForeignKeying, SpinFadedCallsAreNotReadAsOtherWords)
     }
 }
 
+// A call keyed by a hand whose elements wander a tenth of their length
+// (dashes of three and 3.5 dots) is read run by run: every word shown
+// without "?" was sent, and most of them are shown. On a clock the call
+// came out as other words, sure ("V UV D TKD MOTLTT" for "VVV DE QX0TLM").
+TEST(ForeignKeying, HandKeyedCallsAreNotReadAsOtherWords)
+{
+    const std::string call = "CQ CQ CQ DE DL1ABC DL1ABC PSE K TEST TEST VVV DE DL1ABC K";
+    const std::set<std::string> sent = {"CQ", "DE", "DL1ABC", "PSE", "K", "TEST", "VVV"};
+    for (const double dash : {3.0, 3.5}) {
+        const std::string text = DecodedText(KeyText(call + " " + call + " ", Keying{"Hand", dash, 1.0, 0.1}, 7));
+        std::istringstream words(text);
+        int shown = 0;
+        for (std::string word; words >> word;) {
+            if (word.find('?') == std::string::npos) {
+                EXPECT_TRUE(sent.contains(word)) << dash << ": " << word << " in " << text;
+                ++shown;
+            }
+        }
+        EXPECT_GE(shown, 15) << dash << ": " << text;
+    }
+}
+
 // A line that is not keyed is never taken for the beacon, however much
 // stronger: a carrier 300 Hz away, mains hum's harmonics.
 TEST(ForeignKeying, SteadyLinesStrongerThanTheBeaconAreNotTakenForIt)

@@ -97,7 +97,7 @@ private:
     void Step(std::vector<DecodedSign>& out, bool finishing, bool look);
     bool TryEarly(std::vector<DecodedSign>& out);
     bool EarlyFrame(std::vector<DecodedSign>& out, double heardTo);
-    void EarlyText(std::vector<DecodedSign>& out);
+    void EarlyText(std::vector<DecodedSign>& out, double heardTo);
     FieldsDecode FieldsOf(const MarkerFit& fit, int slots, int quietAfter, bool elastic) const;
     FieldsDecode Steadied(const MarkerFit& fit, FieldsDecode fields, int slots, bool elastic) const;
     FieldsDecode Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter, int heard) const;
@@ -117,6 +117,7 @@ private:
     std::optional<KeyingClock> MeasureKeyingFrom(double from, double end) const;
     void ListenForStretch(double end);
     void ListenForTurn(double end);
+    void ReadByRunsIfWandering(const KeyingClock& clock, double from, double end);
     void HearKeying(double stretch, double dash);
     static double SnrDb(double signal, double slot);
     bool Quiet(double to, int slots, double slot, double noise, double signal) const;
@@ -180,7 +181,7 @@ private:
         double LastEnd = 0.0;   // end of the last word given out
     };
     std::optional<TextAfterFrame> text_;
-    FreeText ReadText(const TextAfterFrame& text, int slots, int unseen) const;
+    FreeText ReadText(const TextAfterFrame& text, int slots, int unseen, bool mayRunOn) const;
     // The front end's preview, for early looks at the newest audio.
     std::vector<std::complex<float>> preview_;
     std::vector<float> previewPitch_;

@@ -39,6 +39,8 @@ struct KeyedRunsReading {
     double DashDots = 0.0;    // its dash, in dots
     double GapStretch = 1.0;  // its letter gaps over three dots
     double Level = 1.0;       // its key-down level over the one given
+    double Wander = 0.0;      // the spread of its dots' lengths (their logarithm's) beyond what measuring makes
+    double Fading = 0.0;      // the spread of its key-down runs' levels, as a share of the level
     double KeyedTo = 0.0;     // where the last key-down of the stretch ends (`to` when it runs on)
     bool Read = false;        // false: too few runs, or no clear dots and dashes
 };

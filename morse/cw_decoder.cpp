@@ -813,7 +813,8 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
     std::vector<std::vector<const KeyedSign*>> words;
     for (std::size_t i = 0; i < reading.Signs.size() && words.size() <= FieldCount; ++i) {
         const KeyedSign& sign = reading.Signs[i];
-        if (!sign.Letter)
+        // A letter of the marker, where the template placed the fields late.
+        if (!sign.Letter || sign.Start < fieldStart - 3.0 * fit.Slot)
             continue;
         if (words.empty() || (i > 0 && !reading.Signs[i - 1].Letter))
             words.emplace_back();

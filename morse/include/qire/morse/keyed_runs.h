@@ -1,7 +1,7 @@
 // Keying read element by element from its key-down and key-up runs, for
 // keying whose elements wander too far for a grid of dot slots (a hand, a
 // jittery keyer, dashes of any length) while it is well over the noise.
-// Each run is cut where the tone's energy crosses half its key-down level
+// Each run is cut where the tone's amplitude crosses half its key-down one
 // and judged against the lengths the runs themselves gather at: dots and
 // dashes; gaps inside a sign, between letters and between words. A run
 // far from the length it is nearest to, between two of them, at a level
@@ -31,9 +31,10 @@ struct KeyedSign {
 };
 
 struct KeyedRunsReading {
-    // The first and last run of the stretch are cut by its ends and not
-    // read: the signs start at the first key-down after a key-up run, and
-    // end with the last letter whose gap after it was heard.
+    // The first and last run of the stretch are cut by its ends: the signs
+    // start at the first key-down after a letter or word gap (the first
+    // run counts as one when it is as long), and end with the last letter
+    // whose gap after it was heard as long as a letter gap.
     std::vector<KeyedSign> Signs;
     double Dot = 0.0;         // the keying's dot, baseband samples
     double DashDots = 0.0;    // its dash, in dots

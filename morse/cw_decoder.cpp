@@ -181,14 +181,24 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             pending_.reset();
             gridRead_.reset();
             const int available = static_cast<int>(std::floor((end - fieldStart) / fit.Slot)) - 1;
-            EmitFrame(fit, Read(fit, FieldsOf(fit, available, 0, false), available, 0, available), out);
+            // Runs are read to the deadline, not to wherever the audio
+            // taken so far ends: the lengths they gather at depend on the
+            // runs read, and a frame must not depend on the blocks the audio
+            // came in.
+            const int heard = std::min(available, static_cast<int>(std::floor((deadline - fieldStart) / fit.Slot)) - 1);
+            EmitFrame(fit, Read(fit, FieldsOf(fit, fit.ByRuns ? heard : available, 0, false), available, 0, heard), out);
             continue;
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
-        ListenForStretch(end);
-        if (!text_)
-            StartPlainText(end);
-        ListenForTurn(end);
+        // The keying is measured at the fixed points of the audio only (and
+        // at its end): what it finds steers the reading, which must not
+        // depend on the blocks the audio came in.
+        if (look || finishing) {
+            ListenForStretch(end);
+            if (!text_)
+                StartPlainText(end);
+            ListenForTurn(end);
+        }
         const MarkerSearch search = SearchRange();
         const double markerSlots = heardMarker_ ? heardMarker_->Length : marker_.Length;
         const double lookAhead = (markerSlots + MarkerOverrun + 2.0) * search.MaxSlot;
@@ -221,7 +231,7 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
         if (!pending_) {
             // Runs read past the chunk may find a marker the template
             // search has not reached yet: there it is asked first.
-            pending_ = MarkerByRuns(searchFrom_);
+            pending_ = MarkerByRuns(searchFrom_, std::min(end, to + lookAhead));
             if (pending_ && pending_->Start >= to) {
                 const double at = pending_->Start;
                 const double around = 2.0 * pending_->Slot;
@@ -733,19 +743,19 @@ FieldsDecode CwDecoder::AnchoredAtEnd(FieldsDecode fields) const
     return fields;
 }
 
-// A marker the template missed, read from the keying's runs from `from` on
-// to the newest audio: its last two words "QX0TLM QIRE", every letter and
-// gap of them sure, in audio not given out yet. Only on keying well over
-// the noise whose level is known (a frame's or keying's before).
-std::optional<MarkerFit> CwDecoder::MarkerByRuns(double from) const
+// A marker the template missed, read from the keying's runs in [from, to)
+// (as far as the template search looked): its last two words "QX0TLM
+// QIRE", every letter and gap of them sure, in audio not given out yet.
+// Only on keying well over the noise whose level is known (a frame's or
+// keying's before).
+std::optional<MarkerFit> CwDecoder::MarkerByRuns(double from, double to) const
 {
     if (!heardLevel_ || heardLevel_->Signal < RunsLeastSignal)
         return std::nullopt;
     const KeyingLevel level = *heardLevel_;
     const double slot = level.Slot;
     const double begin = std::max(from - 2.0 * 7.0 * heardStretch_ * slot, static_cast<double>(history_.Oldest()));
-    const KeyedRunsReading reading =
-        ReadKeyedRuns(history_, begin, static_cast<double>(history_.End()), slot, level.Noise, level.Signal);
+    const KeyedRunsReading reading = ReadKeyedRuns(history_, begin, to, slot, level.Noise, level.Signal);
     if (!reading.Read)
         return std::nullopt;
     // The words, each as the range of its letters.

@@ -313,6 +313,21 @@ TEST(ForeignKeying, SpinFadedCallsAreNotReadAsOtherWords)
     }
 }
 
+// Frames read run by run come out the same however the audio is cut into
+// blocks (as a sound card, a file or the window's reader cut it): what the
+// keying's measurements steer may not hang on when they were taken.
+TEST(ForeignKeying, HandKeyedFramesDoNotDependOnTheBlocks)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
+                                           "QIRE 0F 3C 99 D2 6B 00 E1 58 A4 27 C6"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const std::vector<float> audio = KeyFrames(sent, Keying{"Hand", 3.5, 1.0, 0.1}, seed);
+        const std::string whole = qire::test::DecodeSamples(std::span<const float>(audio), 4096).Text;
+        for (const std::size_t block : {37u, 1000u, 3333u})
+            EXPECT_EQ(qire::test::DecodeSamples(std::span<const float>(audio), block).Text, whole) << seed << " " << block;
+    }
+}
+
 // A call keyed by a hand whose elements wander a tenth of their length
 // (dashes of three and 3.5 dots) is read run by run: every word shown
 // without "?" was sent, and most of them are shown. On a clock the call

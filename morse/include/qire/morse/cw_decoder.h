@@ -105,7 +105,7 @@ private:
     FieldsDecode WithRuns(const MarkerFit& fit, FieldsDecode grid, int slots, int quietAfter, int heard) const;
     std::ptrdiff_t Unsure(const FieldsDecode& fields) const;
     FieldsDecode AnchoredAtEnd(FieldsDecode fields) const;
-    std::optional<MarkerFit> MarkerByRuns(double from) const;
+    std::optional<MarkerFit> MarkerByRuns(double from, double to) const;
     FieldsDecode FieldsByRuns(const MarkerFit& fit, int slots, int quietAfter) const;
     void EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out);
     void Emit(std::vector<DecodedSign>& out, std::string text, double start, double end, double slot, double snrDb,

@@ -18,22 +18,23 @@ constexpr int StepsPerDot = 8;       // the level is looked at every eighth of a
 constexpr double WindowDots = 0.5;   // ... over half a dot
 // Where a run starts and ends: the tone's amplitude rising over 0.55 of
 // its key-down one or falling under 0.45 (energy 0.3 and 0.2), half way
-// up the keying's edges, so that runs keep their lengths. Between the two,
-// noise at -4 dB in 2500 Hz crosses about once in 5,000 steps.
+// up the keying's edges, so that runs keep their lengths. Noise alone at
+// -4 dB in 2500 Hz rises over 0.3 in about one window of 5,000 (its
+// energy in a window is exponential).
 constexpr double Rise = 0.3;
 constexpr double Fall = 0.2;
 // A run shorter than this (dots) is a flicker of noise or a click: it
 // joins the runs on both sides of it, and makes them unsure.
 constexpr double FlickerDots = 0.3;
-// A key-down run whose level stays under DownLeast on average (a fade) is
-// unsure; so is a key-up run whose level is over UpLeast and UpSigmas times
-// what noise gives its mean (a fade inside a dash cuts it in two with a
-// "gap" of tone between).
+// A key-down run is unsure when its level stays under DownLeast on
+// average (a fade), or dips anywhere inside it more than DownSigmas times
+// what noise gives a window under the key-down level: a fade that cuts a
+// dash short leaves a slope where keying leaves an edge.
 constexpr double DownLeast = 0.4;
-// ... and one whose level dips, anywhere inside it, more than DownSigmas
-// times what noise gives a window under the key-down level: a fade that
-// cuts a dash short leaves a slope where keying leaves an edge.
 constexpr double DownSigmas = 5.0;
+// A key-up run is unsure when its level is over UpLeast and UpSigmas times
+// what noise gives its mean: a fade inside a dash cuts it in two with a
+// "gap" of tone between.
 constexpr double UpLeast = 0.05;
 constexpr double UpSigmas = 6.0;
 // The spread (log of a length) of the lengths a kind of run has: at least
@@ -347,12 +348,11 @@ KeyedRunsReading ReadKeyedRuns(const BasebandRing& history, double from, double 
     reading.GapStretch = std::exp(gaps[1].Mean) / unit / 3.0;
     reading.Read = true;
 
-    // Letters from the first key-down after a letter or word gap; the last
-    // run, cut by the end, ends the letter before it once it is as long as
-    // a letter gap.
+    // Letters from the first key-down after a letter or word gap (the first
+    // run, cut by the start, is one once it is as long as a letter gap);
+    // the last run, cut by the end, ends the letter before it once it is as
+    // long as a letter gap.
     const auto at = [&](int steps) { return from + window / 2 + steps * step; };
-    // The first run, cut by the start, is a gap before a letter once it is
-    // as long as a letter gap.
     std::size_t k = 0;
     if (runs[0].Down || logLength(runs[0]) < gaps[1].Mean)
         for (k = 1; k + 1 < runs.size() && (runs[k].Down || Tell(logLength(runs[k]), gaps).first == 0);)

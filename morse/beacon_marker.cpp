@@ -187,6 +187,20 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
 {
     MarkerFit best;
     bool found = false;
+    // The coarse starts lie a quarter dot apart. A template whose slots all
+    // end on quarter dots (plain gaps and dashes) then takes each start's
+    // energies from one grid of slot energies a quarter dot apart, made
+    // once per dot length, instead of asking the history for every slot of
+    // every start again.
+    std::vector<int> onAt, offAt;  // each key-down and key-up slot's end, in quarter dots
+    bool onQuarters = true;
+    for (std::size_t j = 0; j < marker.Ends.size() && onQuarters; ++j) {
+        const double q = 4.0 * marker.Ends[j];
+        onQuarters = std::abs(q - std::round(q)) < 1e-9;
+        (marker.Slots[j] ? onAt : offAt).push_back(static_cast<int>(std::lround(q)));
+    }
+    const int reach = onQuarters ? std::max(onAt.empty() ? 0 : onAt.back(), offAt.empty() ? 0 : offAt.back()) : 0;
+    std::vector<double> grid;
     for (double slot = search.MinSlot; slot <= search.MaxSlot * (1.0 + 1e-9); slot *= 1.0 + search.CoarseStep) {
         // Starts a little past `to` too: the fine fit below may move a
         // start by a slot, and a marker that begins just after the range
@@ -196,7 +210,27 @@ std::optional<MarkerFit> FindMarker(const BasebandRing& history, const MarkerTem
         const double last = std::min(to + MarkerOverrun * slot,
                                      static_cast<double>(history.End()) -
                                          (marker.Length + MarkerOverrun + 2.0) * slot);
-        for (double start = from; start < last; start += slot / 4.0) {
+        if (onQuarters && from < last) {
+            const auto starts = static_cast<std::size_t>(std::ceil((last - from) / (slot / 4.0))) + 1;
+            grid.resize(starts + static_cast<std::size_t>(reach));
+            for (std::size_t q = 0; q < grid.size(); ++q)
+                grid[q] = history.Energy(from + static_cast<double>(q) * slot / 4.0, slot);
+        }
+        std::size_t i = 0;
+        for (double start = from; start < last; start += slot / 4.0, ++i) {
+            if (onQuarters) {
+                // The same ratio as ScoreMarker's; the fit is scored whole
+                // only where it is a new best.
+                double on = 0.0, off = 0.0;
+                for (const int q : onAt)
+                    on += grid[i + static_cast<std::size_t>(q)];
+                for (const int q : offAt)
+                    off += grid[i + static_cast<std::size_t>(q)];
+                const double noise = off / static_cast<double>(offAt.size());
+                const double ratio = noise > 0.0 ? on / static_cast<double>(onAt.size()) / noise : 0.0;
+                if (ratio < search.CandidateRatio || ratio <= best.Ratio)
+                    continue;
+            }
             const MarkerFit fit = ScoreMarker(history, marker, start, slot);
             if (fit.Ratio >= search.CandidateRatio && fit.Ratio > best.Ratio) {
                 best = fit;

@@ -629,7 +629,7 @@ FieldsDecode CwDecoder::FieldsOf(const MarkerFit& fit, int slots, int quietAfter
     const double slot = fit.Slot;
     const double fieldStart = fit.Start + fit.Length * slot;
     return DecodeFields(history_, fieldStart, slot, fit.Noise, fit.Signal, slots, quietAfter, fit.GapStretch,
-                        fit.SpinPeriod, fit.DashDots, elastic);
+                        fit.SpinPeriod, fit.DashDots, elastic, &trellis_);
 }
 
 // The fields as read on the frame's clock (`rigid`, complete), steadied;

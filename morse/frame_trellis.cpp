@@ -174,7 +174,7 @@ int FieldSlots(double gapStretch, double dashDots)
 
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter, double gapStretch, double spinPeriod,
-                          double dashDots, bool elastic)
+                          double dashDots, bool elastic, FieldsWorkspace* workspace)
 {
     std::vector<std::pair<int, int>> clock;  // (slot, offset slipped) of each digit the first pass read
     FieldsDecode result;
@@ -217,6 +217,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     signal /= capped;
     const std::size_t width = static_cast<std::size_t>(K + 1);
     auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
+    const std::size_t layerSize = Offsets * width;
 
     // Slot energies over noise at every timing offset, and the complex sums
     // they come from: the second pass judges each slot against the carrier's
@@ -305,6 +306,14 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     std::vector<char> keyDown(static_cast<std::size_t>(K), 0);
     int pathEnd = 0;  // first slot after the frame, from the first pass
     FieldsDecode firstPass;
+    // The passes' largest tables (below), in the caller's workspace when
+    // it gives one.
+    FieldsWorkspace own;
+    FieldsWorkspace& tables = workspace ? *workspace : own;
+    std::vector<double>& digitScore = tables.Scores;
+    std::vector<double>& forward = tables.Forward;
+    std::vector<double>& backward = tables.Backward;
+    std::vector<double>& bent = tables.Bent;  // bend's ends for every digit, offset and slot
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
             // The first pass's offsets show how far the marker's clock was
@@ -441,16 +450,25 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 }
             }
         }
+        // Every digit's score at every slot and offset, once: the passes
+        // below ask for each many times over (once per digit position).
+        // (An elastic reading scores its digits by `bend` instead.)
+        digitScore.assign(elastic ? 0 : HexCount * layerSize, NegInf);
+        for (std::size_t c = 0; c < (elastic ? 0 : HexCount); ++c)
+            for (int o = -MaxOffset; o <= MaxOffset; ++o)
+                for (int k = 0; k + signs[c].Reach <= K; ++k) {
+                    double v = 0.0;
+                    for (const KeyedSpan& run : signs[c].Shape.Runs) {
+                        const SlotAndOffset r = RunAt(k, o, run.Start, MaxOffset);
+                        v += sums[at(r.Offset, r.Slot + run.Length)] - sums[at(r.Offset, r.Slot)];
+                    }
+                    digitScore[c * layerSize + at(o, k)] = v;
+                }
         auto score = [&](const Sign& s, int k, int o) {
+            const auto c = static_cast<std::size_t>(&s - signs.data());
             if (s.Unknown)
-                return UnknownPrior +
-                       unknownScore[at(o, k) * unknowns + static_cast<std::size_t>(&s - signs.data()) - HexCount];
-            double v = 0.0;
-            for (const KeyedSpan& run : s.Shape.Runs) {
-                const SlotAndOffset r = RunAt(k, o, run.Start, MaxOffset);
-                v += sums[at(r.Offset, r.Slot + run.Length)] - sums[at(r.Offset, r.Slot)];
-            }
-            return v;
+                return UnknownPrior + unknownScore[at(o, k) * unknowns + c - HexCount];
+            return digitScore[c * layerSize + at(o, k)];
         };
 
         // A digit's key-down run `drift` eighths from its place in a digit
@@ -509,7 +527,6 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 }
             }
         };
-        std::vector<double> bent;  // bend's ends for every digit, offset and slot
         auto bentAt = [&](std::size_t c, int k, int o) {
             return ((c * Offsets + static_cast<std::size_t>(o + MaxOffset)) * width + static_cast<std::size_t>(k)) * Drifts;
         };
@@ -550,11 +567,10 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             }
         };
 
-        const std::size_t layer = Offsets * width;
-        std::vector<double> forward((FieldDigits + 1) * layer, NegInf);
-        std::vector<double> backward((FieldDigits + 1) * layer, NegInf);
+        forward.assign((FieldDigits + 1) * layerSize, NegInf);
+        backward.assign((FieldDigits + 1) * layerSize, NegInf);
         auto cell = [&](std::vector<double>& v, int g, int k, int o) -> double& {
-            return v[static_cast<std::size_t>(g) * layer + at(o, k)];
+            return v[static_cast<std::size_t>(g) * layerSize + at(o, k)];
         };
         for (int o = -MaxOffset; o <= MaxOffset; ++o)
             cell(forward, 0, 0, o) = -0.15 * o * o;

@@ -147,6 +147,8 @@ private:
     // The pending frame read on its clock at an early look, while it waits
     // for its runs to be heard as far.
     std::optional<FieldsDecode> gridRead_;
+    // The field trellis's tables, kept from one reading to the next.
+    mutable FieldsWorkspace trellis_;
     double FieldStart() const;
     int SlotsIn() const;
     void ScanFields(FieldScan& scan, int slots) const;

@@ -51,9 +51,16 @@ struct FieldsDecode {
 // dash, as the marker's fit found them. `elastic`: each element of a digit
 // may drift from its place by up to five eighths of a dot (keying whose
 // elements wander), not the digit as a whole only.
+// `workspace`: where the reading keeps its largest tables, kept by a caller
+// that reads many frames (allocated anew each time, tables of megabytes
+// cost their pages each time).
+struct FieldsWorkspace {
+    std::vector<double> Scores, Forward, Backward, Bent;
+};
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter = 0, double gapStretch = 1.0,
-                          double spinPeriod = 0.0, double dashDots = PlainDash, bool elastic = false);
+                          double spinPeriod = 0.0, double dashDots = PlainDash, bool elastic = false,
+                          FieldsWorkspace* workspace = nullptr);
 
 // Dot slots of eleven fields at most ("00" fields), their gaps stretched
 // and their dashes so long: 11 × (19 + 3 + 19 + 7) = 528 plain.

@@ -420,7 +420,8 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         const double loudest = spin ? *std::max_element(level.begin(), level.end()) : 0.0;
         auto slotLlr = [&](int o, int k) {
             const double keyed = keyedLlr(o, k);
-            return spin && InSpinNull(level[static_cast<std::size_t>(k)], loudest) ? NullTolerantLlr(keyed) : keyed;
+            const double l = level[static_cast<std::size_t>(k)];
+            return spin && InSpinNull(l, loudest) ? NullTolerantLlr(keyed, u[at(o, k)], l) : keyed;
         };
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             for (int k = 0; k < K; ++k)

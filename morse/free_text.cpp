@@ -133,7 +133,7 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
             const auto i = static_cast<std::size_t>(k);
             double llr = k < seen ? KeyDownLlr(u[at(o, k)], level[i]) : 0.0;
             if (k < seen && inNull[i])
-                llr = NullTolerantLlr(llr);
+                llr = NullTolerantLlr(llr, u[at(o, k)], level[i]);
             sums[at(o, k + 1)] = sums[at(o, k)] + llr;
         }
     auto score = [&](const Sign& s, int k, int o) {

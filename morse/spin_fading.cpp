@@ -20,6 +20,8 @@ constexpr double LeastLevel = 0.5;
 constexpr int NullSlack = 2;          // slots a null may lie off the turn found
 constexpr double NullChance = 0.1;    // a key-down slot deeper in a null than the turn found ...
 constexpr double NullShare = 0.1;     // ... where the turn's level is under this share of its loudest
+constexpr double DeeperShare = 0.1;   // a slot deeper in a null holds at least this share of its level (10 dB) ...
+constexpr double AnyDepth = 0.1;      // ... but for this share of those, which may hold any
 
 using BinLevels = std::array<double, Bins>;
 
@@ -155,9 +157,11 @@ bool InSpinNull(double level, double loudest)
     return level < NullShare * loudest;
 }
 
-double NullTolerantLlr(double keyDownLlr)
+double NullTolerantLlr(double keyDownLlr, double u, double level)
 {
-    return LogAddExp(std::log1p(-NullChance) + keyDownLlr, std::log(NullChance));
+    const double shallow = std::log1p(-NullChance) + keyDownLlr;
+    const double deeper = std::log(NullChance * (1.0 - AnyDepth)) + KeyDownLlr(u, DeeperShare * level);
+    return LogAddExp(LogAddExp(shallow, deeper), std::log(NullChance * AnyDepth));
 }
 
 }  // namespace qire::morse

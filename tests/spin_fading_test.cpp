@@ -3,6 +3,8 @@
 // the noise) finds none, so its level is left to the letters around.
 #include "qire/morse/spin_fading.h"
 
+#include "qire/morse/slot_likelihood.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +84,22 @@ TEST(SpinFading, NoTurnWhereThereIsNone)
             const Keyed k = Key(186, c.level, c.gain, seed);
             EXPECT_FALSE(qire::morse::FindSpinFading(k.energy, k.down, 1.0, 6.0, 37.0)) << c.name << " " << seed;
         }
+}
+
+// A quiet slot in a null: where a tenth of the turn's level there is still
+// far over the noise (a strong sender), the key was up; near the noise it
+// may have been down in a null deeper than the turn shows, and costs a
+// key-down reading little. A loud slot is key-down in either.
+TEST(SpinFading, QuietSlotsInNullsOfStrongSendersAreKeyUp)
+{
+    using qire::morse::KeyDownLlr;
+    using qire::morse::NullTolerantLlr;
+    auto tolerant = [](double u, double level) { return NullTolerantLlr(KeyDownLlr(u, level), u, level); };
+    EXPECT_LT(tolerant(1.0, 300.0), -4.0);
+    EXPECT_GT(tolerant(1.0, 300.0), KeyDownLlr(1.0, 300.0) + 100.0);  // still some tolerance
+    EXPECT_GT(tolerant(1.0, 5.0), -2.5);
+    EXPECT_GT(tolerant(300.0, 300.0), 50.0);
+    EXPECT_GT(tolerant(30.0, 5.0), 5.0);
 }
 
 }  // namespace

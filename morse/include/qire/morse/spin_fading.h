@@ -48,11 +48,15 @@ std::vector<double> HeldToNulls(std::span<const double> level);
 // level is `loudest` (under a tenth of it).
 bool InSpinNull(double level, double loudest);
 
-// A key-down log-likelihood ratio for a slot in a null: the model's level
-// is not a measurement there, and a key-down slot may lie deeper in the
-// null than it says (one in ten), then sounding as if the key were up.
-// No quiet slot alone there makes a dash two dots.
-double NullTolerantLlr(double keyDownLlr);
+// A key-down log-likelihood ratio for a slot in a null, from the one at
+// the model's level (`keyDownLlr`), the slot's energy over noise `u` and
+// that level: the model's level is not a measurement there, and a key-down
+// slot may lie deeper in the null than it says (one in ten). Most of those
+// still hold a tenth of the level: where that is far over the noise (a
+// strong sender), a quiet slot in a null is still key-up. The rest may
+// sound as if the key were up: no quiet slot alone there makes a dash two
+// dots.
+double NullTolerantLlr(double keyDownLlr, double u, double level);
 
 // The level on a known period from the slots known to be key-down (1 in
 // `keyDown`): their mean energy at each point of the turn. Points of the

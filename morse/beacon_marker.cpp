@@ -107,12 +107,23 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
         over[j] = energy[j] / noise;
         down[j] = j < marker.Slots.size() && marker.Slots[j] ? 1 : 0;
     }
+    // As the fields do, each slot takes the lowest level near it. The turn
+    // is known from the marker alone, on eight points: a key-down slot may
+    // lie deeper than it shows, in a null or on its steep sides, and one
+    // such slot must not outweigh the whole marker.
     const double slotSeconds = fit.Slot / ToneFrontEnd::BasebandRate;
+    bool spinning = false;
     if (const auto spin = FindSpinFading(over, down, 1.0, ShortestTurn / slotSeconds, LongestTurn / slotSeconds)) {
+        const std::vector<double> held = HeldToNulls(spin->Level);
         for (std::size_t j = 0; j < span; ++j)
-            level[j] = std::clamp(spin->Level[j], 0.5, 10.0 * overall);
+            level[j] = std::clamp(held[j], 0.5, 10.0 * overall);
         fit.SpinPeriod = spin->Period;
+        spinning = true;
     }
+    auto keyDown = [&](std::size_t j, double u) {
+        const double llr = KeyDownLlr(u, level[j]);
+        return spinning ? NullTolerantLlr(llr, u, level[j]) : llr;
+    };
     auto either = [](double llr) {
         return llr > 30.0 ? llr + std::log(KeyDown) : std::log(KeyDown * std::exp(llr) + (1.0 - KeyDown));
     };
@@ -124,7 +135,7 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
         double total = 0.0;
         part = 0.0;
         for (std::size_t j = 0; j < span; ++j) {
-            const double llr = KeyDownLlr(at[j] / noise, level[j]);
+            const double llr = keyDown(j, at[j] / noise);
             const double v = j < slots.size() ? (slots[j] ? llr : 0.0) : either(llr);
             total += v;
             if (j >= from && j < slots.size())
@@ -134,7 +145,7 @@ void Weigh(const BasebandRing& history, const MarkerTemplate& marker, MarkerFit&
     };
     double any = 0.0;
     for (std::size_t j = 0; j < span; ++j)
-        any += either(KeyDownLlr(energy[j] / noise, level[j]));
+        any += either(keyDown(j, energy[j] / noise));
     double qire = 0.0, unused = 0.0;
     const double marked = score(marker.Slots, energy, static_cast<std::size_t>(marker.QireFrom), qire);
     const double call = score(marker.CallSlots, callEnergy, span, unused);

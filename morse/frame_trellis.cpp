@@ -665,7 +665,10 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 const double l = level[static_cast<std::size_t>(k + j)];
                 if (filled <= 4 && e > std::max(LoudKeyUp, 1.0 + std::max(LoudShare, part * part) * l))
                     return true;
-                if (filled == 8 && l >= QuietFromLevel && e < 1.0 + QuietShare * l)
+                // In a spin's null a key-down slot may lie deeper than the
+                // turn shows (the null's floor, as the slots are scored).
+                const double least = spin && InSpinNull(l, loudest) ? NullFloorShare * l : l;
+                if (filled == 8 && least >= QuietFromLevel && e < 1.0 + QuietShare * least)
                     return true;
             }
             return false;

@@ -20,8 +20,7 @@ constexpr double LeastLevel = 0.5;
 constexpr int NullSlack = 2;          // slots a null may lie off the turn found
 constexpr double NullChance = 0.1;    // a key-down slot deeper in a null than the turn found ...
 constexpr double NullShare = 0.1;     // ... where the turn's level is under this share of its loudest
-constexpr double DeeperShare = 0.1;   // a slot deeper in a null holds at least this share of its level (10 dB) ...
-constexpr double AnyDepth = 0.1;      // ... but for this share of those, which may hold any
+constexpr double AnyDepth = 0.1;      // a share of the slots deeper in a null that may hold any level
 
 using BinLevels = std::array<double, Bins>;
 
@@ -160,7 +159,7 @@ bool InSpinNull(double level, double loudest)
 double NullTolerantLlr(double keyDownLlr, double u, double level)
 {
     const double shallow = std::log1p(-NullChance) + keyDownLlr;
-    const double deeper = std::log(NullChance * (1.0 - AnyDepth)) + KeyDownLlr(u, DeeperShare * level);
+    const double deeper = std::log(NullChance * (1.0 - AnyDepth)) + KeyDownLlr(u, NullFloorShare * level);
     return LogAddExp(LogAddExp(shallow, deeper), std::log(NullChance * AnyDepth));
 }
 

@@ -103,14 +103,23 @@ std::vector<bool> KeyStates(const std::vector<std::pair<bool, double>>& runs, do
     return states;
 }
 
-// Text keyed at 22 WPM on 700 Hz, 10 dB over the noise in 2500 Hz, at 8
-// kHz, with steady lines or other stations beside it, or faded in nulls
-// `spinHz` times a second (a tumbling sender: two lobes of an antenna
-// pattern a turn, 20 dB nulls between them).
-std::vector<float> KeyText(const std::string& text, const Keying& k, unsigned seed,
-                           const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
-                           const std::vector<OtherStation>& others = {}, double spinHz = 0.0)
+// What reaches the receiver beside the keying: steady lines, clicks, other
+// stations, a tumbling sender's fading in nulls `spinHz` times a second
+// (two lobes of an antenna pattern a turn, nulls `nullDb` deep between
+// them), and the SNR in 2500 Hz.
+struct Reception {
+    std::vector<SteadyLine> lines = {};
+    double clicksPerSecond = 0.0;
+    std::vector<OtherStation> others = {};
+    double spinHz = 0.0;
+    double nullDb = 20.0;
+    double snrDb = 10.0;
+};
+
+// Text keyed at 22 WPM on 700 Hz at 8 kHz, received as `r` says.
+std::vector<float> KeyText(const std::string& text, const Keying& k, unsigned seed, const Reception& r = {})
 {
+    const auto& [lines, clicksPerSecond, others, spinHz, nullDb, snrDb] = r;
     constexpr double Rate = 8000.0;
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss;
@@ -130,14 +139,14 @@ std::vector<float> KeyText(const std::string& text, const Keying& k, unsigned se
             repeated += other.text + " ";
         otherKeys.push_back(KeyStates(Runs(repeated, other.wpm, Keying{"Other"}, random), Rate, count));
     }
-    const double amplitude = std::sqrt(2.0 * 10.0);              // 10 dB over noise power 1 ...
+    const double amplitude = std::sqrt(2.0 * std::pow(10.0, snrDb / 10.0));  // over noise power 1 ...
     const double sigma = 1.0 / std::sqrt(2500.0 / (Rate / 2.0)); // ... in 2500 Hz
     std::vector<float> audio;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = double(i) / Rate;
         double tone = beacon[i] ? amplitude * std::sin(2.0 * std::numbers::pi * 700.0 * t) : 0.0;
         if (spinHz > 0.0)
-            tone *= std::max(0.1, std::pow(std::abs(std::cos(std::numbers::pi * spinHz * t)), 1.5));
+            tone *= std::max(std::pow(10.0, -nullDb / 20.0), std::pow(std::abs(std::cos(std::numbers::pi * spinHz * t)), 1.5));
         for (const SteadyLine& line : lines)
             tone += amplitude * std::pow(10.0, line.dbOverBeacon / 20.0) * std::sin(2.0 * std::numbers::pi * line.hz * t);
         for (std::size_t o = 0; o < others.size(); ++o)
@@ -154,13 +163,12 @@ std::vector<float> KeyText(const std::string& text, const Keying& k, unsigned se
 
 // Frames as the beacon sends them, "HI HI" after each, keyed as KeyText does.
 std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keying& k, unsigned seed,
-                             const std::vector<SteadyLine>& lines = {}, double clicksPerSecond = 0.0,
-                             const std::vector<OtherStation>& others = {}, double spinHz = 0.0)
+                             const Reception& r = {})
 {
     std::string text;
     for (const std::string& frame : frames)
         text += "DE QX0TLM " + frame + " HI HI ";
-    return KeyText(text, k, seed, lines, clicksPerSecond, others, spinHz);
+    return KeyText(text, k, seed, r);
 }
 
 // Six random frames keyed so (seed `frames` for their bytes, `noise` for
@@ -257,17 +265,10 @@ TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
     }
 }
 
-// A tumbling sender fades in nulls (1.5 a second, 20 dB deep) far too
-// fast for a level taken over a few letters: the level follows the turn,
-// found by folding the marker's key-down slots on its period. Every frame
-// comes out, nearly every field with its value; a sign deep in a null may
-// be unsure, never wrong.
-TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
+// Every frame sent came out, each field shown is the one sent, and at
+// least `known` fields of each are shown.
+void ExpectKnownFieldsRight(const qire::test::Decoded& decoded, const std::vector<std::string>& sent, int least)
 {
-    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
-                                           "QIRE 0F 3C 99 D2 6B 00 E1 58 A4 27 C6"};
-    const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, 5, {}, 0.0, {}, 1.5);
-    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
     ASSERT_EQ(decoded.Frames.size(), sent.size()) << decoded.Text;
     for (std::size_t f = 0; f < sent.size(); ++f) {
         const std::string& got = decoded.Frames[f].Record.Text;
@@ -280,17 +281,41 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
             ++known;
             EXPECT_EQ(field, sent[f].substr(at, 2)) << got;
         }
-        EXPECT_GE(known, 9) << got;
+        EXPECT_GE(known, least) << got;
     }
+}
+
+// A tumbling sender fades in nulls (1.5 a second, 20 dB deep) far too
+// fast for a level taken over a few letters: the level follows the turn,
+// found by folding the marker's key-down slots on its period. Every frame
+// comes out, nearly every field with its value; a sign deep in a null may
+// be unsure, never wrong.
+// (A slower turn with deeper nulls, one a second 30 dB deep, holds the
+// marker's slots in a null for longer: its frames are found too, and
+// most fields come out.)
+TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
+{
+    const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
+                                           "QIRE 0F 3C 99 D2 6B 00 E1 58 A4 27 C6"};
     // The words between frames follow the turn too: a letter shown is one
     // that was sent ("HI HI"), a letter in a null is "?" or not shown.
-    std::istringstream lines(decoded.Text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("QIRE") != std::string::npos)
-            continue;
-        for (const char c : line)
-            EXPECT_TRUE(c == 'H' || c == 'I' || c == ' ' || c == '?') << line;
-    }
+    auto expectOnlyHiBetween = [](const std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("QIRE") != std::string::npos)
+                continue;
+            for (const char c : line)
+                EXPECT_TRUE(c == 'H' || c == 'I' || c == ' ' || c == '?') << line;
+        }
+    };
+    const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, 5, {.spinHz = 1.5});
+    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+    ExpectKnownFieldsRight(decoded, sent, 9);
+    expectOnlyHiBetween(decoded.Text);
+    const std::vector<float> slower = KeyFrames(sent, Keying{"Exact"}, 6, {.spinHz = 1.0, .nullDb = 30.0, .snrDb = 20.0});
+    const qire::test::Decoded slow = qire::test::DecodeSamples(std::span<const float>(slower), 4000);
+    ExpectKnownFieldsRight(slow, sent, 8);
+    expectOnlyHiBetween(slow.Text);
 }
 
 // A station keying without frames (a call, its words) is read whole; when
@@ -303,7 +328,7 @@ TEST(ForeignKeying, SpinFadedCallsAreNotReadAsOtherWords)
     const std::set<std::string> sent = {"CQ", "DE", "DL1ABC", "PSE", "K", "TEST", "VVV"};
     EXPECT_EQ(DecodedText(KeyText(call + " ", Keying{"Exact"}, 7)), call + "\n");
     for (const double spinHz : {1.5, 2.0}) {
-        const std::string text = DecodedText(KeyText(call + " " + call + " ", Keying{"Exact"}, 7, {}, 0.0, {}, spinHz));
+        const std::string text = DecodedText(KeyText(call + " " + call + " ", Keying{"Exact"}, 7, {.spinHz = spinHz}));
         std::istringstream words(text);
         for (std::string word; words >> word;) {
             if (word.find('?') == std::string::npos) {
@@ -360,7 +385,7 @@ TEST(ForeignKeying, SteadyLinesStrongerThanTheBeaconAreNotTakenForIt)
         {{250.0, 6.0}, {350.0, 3.0}, {450.0, 6.0}, {550.0, 0.0}, {650.0, -3.0}, {750.0, -6.0}},
     };
     for (const auto& lines : cases) {
-        const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, lines));
+        const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {.lines = lines}));
         for (const std::string& frame : sent)
             EXPECT_NE(text.find(frame), std::string::npos) << lines.front().hz << " Hz: " << text;
     }
@@ -371,7 +396,7 @@ TEST(ForeignKeying, SteadyLinesStrongerThanTheBeaconAreNotTakenForIt)
 TEST(ForeignKeying, ClicksDoNotHideTheFrames)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F"};
-    const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {}, 3.0));
+    const std::string text = DecodedText(KeyFrames(sent, Keying{"Exact"}, 5, {.clicksPerSecond = 3.0}));
     for (const std::string& frame : sent)
         EXPECT_NE(text.find(frame), std::string::npos) << text;
 }
@@ -408,7 +433,7 @@ TEST(ForeignKeying, EveryBeaconIsReadBesideStrongerStations)
         {"SecondBeacon", {1300.0, 3.0, 18.0, "DE QX0TLM " + second + " HI HI"}, true},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> frames = ReceivedFrames(KeyFrames(sent, Keying{"Exact"}, 5, {}, 0.0, {c.other}));
+        const std::vector<std::string> frames = ReceivedFrames(KeyFrames(sent, Keying{"Exact"}, 5, {.others = {c.other}}));
         std::string all;
         for (const std::string& frame : frames)
             all += frame + "\n";

@@ -48,6 +48,10 @@ std::vector<double> HeldToNulls(std::span<const double> level);
 // level is `loudest` (under a tenth of it).
 bool InSpinNull(double level, double loudest);
 
+// A key-down slot deeper in a null than the turn shows still holds this
+// share of the turn's level there (10 dB under it), but for a few.
+inline constexpr double NullFloorShare = 0.1;
+
 // A key-down log-likelihood ratio for a slot in a null, from the one at
 // the model's level (`keyDownLlr`), the slot's energy over noise `u` and
 // that level: the model's level is not a measurement there, and a key-down

@@ -820,21 +820,54 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
                                                    seen, fit.Slot, fit.Noise, fit.Signal);
     if (!reading.Read)
         return fields;
-    std::vector<std::vector<const KeyedSign*>> words;
-    for (std::size_t i = 0; i < reading.Signs.size() && words.size() <= FieldCount; ++i) {
+    // The letters, and whether the reading ends a word after each.
+    std::vector<const KeyedSign*> letters;
+    std::vector<bool> endsWord;
+    for (std::size_t i = 0; i < reading.Signs.size(); ++i) {
         const KeyedSign& sign = reading.Signs[i];
         // A letter of the marker, where the template placed the fields late.
         if (!sign.Letter || sign.Start < fieldStart - 3.0 * fit.Slot)
             continue;
-        if (words.empty() || (i > 0 && !reading.Signs[i - 1].Letter))
-            words.emplace_back();
-        words.back().push_back(&sign);
+        letters.push_back(&sign);
+        endsWord.push_back(i + 1 == reading.Signs.size() || !reading.Signs[i + 1].Letter);
+    }
+    // Where the reading is unsure whether a gap ends a word, or a hand
+    // keyed a word gap short, the fields' format decides: two letters a
+    // field. The letters between sure word ends are cut into twos when
+    // every gap inside a two may be a letter gap (the reading does not end
+    // a word there for sure, which it cannot inside) and every gap between
+    // twos may end a word: the reading ends one there, is unsure of it, or
+    // the gap is longer than every gap inside the twos. Their gaps are then
+    // placed. Otherwise they stay words as read, and an unsure gap leaves
+    // the later fields unplaced.
+    const auto sure = [&](std::size_t i) { return letters[i]->WordAfter >= settings_.ConfidenceBar; };
+    const auto gapAfter = [&](std::size_t i) { return letters[i + 1]->Start - letters[i]->End; };
+    std::vector<std::vector<std::size_t>> words;  // each word's letters
+    std::vector<bool> placedByFormat(letters.size(), false);
+    for (std::size_t from = 0; from < letters.size() && words.size() <= FieldCount;) {
+        std::size_t to = from;
+        while (to + 1 < letters.size() && !(endsWord[to] && sure(to)))
+            ++to;
+        ++to;  // [from, to): between sure word ends
+        double inside = 0.0;  // the longest gap inside the twos
+        for (std::size_t i = from; i + 1 < to; i += 2)
+            inside = std::max(inside, gapAfter(i));
+        bool cut = (to - from) % 2 == 0;
+        for (std::size_t i = from + 1; cut && i + 1 < to; i += 2)
+            cut = endsWord[i] || !sure(i) || gapAfter(i) > inside;
+        for (std::size_t i = from; i < to; ++i) {
+            if (i == from || (cut ? (i - from) % 2 == 0 : endsWord[i - 1]))
+                words.emplace_back();
+            words.back().push_back(i);
+            placedByFormat[i] = cut;
+        }
+        from = to;
     }
     if (words.size() > FieldCount)
         words.resize(FieldCount);
     if (words.empty() || (words.size() < FieldCount && quietAfter > 0))
         return fields;
-    const KeyedSign& last = *words.back().back();
+    const KeyedSign& last = *letters[words.back().back()];
     // Complete: nothing keyed after the eleventh field, for the quiet asked.
     if (quietAfter > 0 && (words.back().size() != 2 || reading.KeyedTo > last.End + 0.5 * fit.Slot ||
                            last.End + quietAfter * fit.Slot > seen))
@@ -846,13 +879,14 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
         for (std::size_t d = 0; d < 2; ++d) {
             FieldDigit digit;
             if (two) {
-                const KeyedSign& sign = *words[f][d];
-                placed = placed && sign.WordAfter >= settings_.ConfidenceBar;
+                const std::size_t i = words[f][d];
+                const KeyedSign& sign = *letters[i];
+                placed = placed && (sign.WordAfter >= settings_.ConfidenceBar || placedByFormat[i]);
                 digit.Start = sign.Start;
                 digit.End = sign.End;
                 digit.Letter = std::isxdigit(static_cast<unsigned char>(sign.Letter)) ? sign.Letter : '?';
                 // As sure as the letter gap between the field's two letters, too.
-                const double between = words[f][0]->GapAfter;
+                const double between = letters[words[f][0]]->GapAfter;
                 digit.Confidence = placed && digit.Letter != '?' ? sign.Confidence * between : 0.0;
             } else {
                 digit.Start = digit.End = fields.Digits.empty() ? fieldStart : fields.Digits.back().End;

@@ -66,7 +66,9 @@ struct OtherStation {
     std::string text;
 };
 
-// Key-down and key-up runs, in seconds, of `text` keyed as `k` says.
+// Key-down and key-up runs, in seconds, of `text` keyed as `k` says. A
+// "_" is a gap of five dots, as long from a letter gap as from a word gap
+// (a hand that hesitates).
 std::vector<std::pair<bool, double>> Runs(const std::string& text, double wpm, const Keying& k, std::mt19937& random)
 {
     const double dot = 1.2 / wpm;
@@ -75,8 +77,8 @@ std::vector<std::pair<bool, double>> Runs(const std::string& text, double wpm, c
     auto add = [&](bool on, double seconds) { runs.emplace_back(on, seconds * std::max(0.2, 1.0 + k.jitter * gauss(random))); };
     bool firstInWord = true;
     for (char c : text) {
-        if (c == ' ') {
-            add(false, 7 * dot * k.gapStretch);
+        if (c == ' ' || c == '_') {
+            add(false, (c == ' ' ? 7 : 5) * dot * k.gapStretch);
             firstInWord = true;
             continue;
         }
@@ -351,6 +353,21 @@ TEST(ForeignKeying, HandKeyedFramesDoNotDependOnTheBlocks)
         for (const std::size_t block : {37u, 1000u, 3333u})
             EXPECT_EQ(qire::test::DecodeSamples(std::span<const float>(audio), block).Text, whole) << seed << " " << block;
     }
+}
+
+// Read run by run, a gap between two fields that could as well be a gap
+// between letters is placed by the frame's format (two letters a field):
+// the fields after it are not lost.
+TEST(ForeignKeying, HandKeyedFieldsArePlacedByTheirFormat)
+{
+    const std::vector<std::string> keyed = {"QIRE 51 A7_7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0_19 74 E4 7F",
+                                            "QIRE 0F_3C 99 D2 6B 00 E1 58 A4 27 C6"};
+    std::vector<std::string> sent = keyed;
+    for (std::string& frame : sent)
+        std::replace(frame.begin(), frame.end(), '_', ' ');
+    ExpectKnownFieldsRight(
+        qire::test::DecodeSamples(std::span<const float>(KeyFrames(keyed, Keying{"Hand", 3.5, 1.0, 0.1}, 3)), 4000), sent,
+        10);
 }
 
 // A call keyed by a hand whose elements wander a tenth of their length

@@ -268,7 +268,7 @@ TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
 }
 
 // Every frame sent came out, each field shown is the one sent, and at
-// least `known` fields of each are shown.
+// least `least` fields of each are shown.
 void ExpectKnownFieldsRight(const qire::test::Decoded& decoded, const std::vector<std::string>& sent, int least)
 {
     ASSERT_EQ(decoded.Frames.size(), sent.size()) << decoded.Text;
@@ -292,9 +292,10 @@ void ExpectKnownFieldsRight(const qire::test::Decoded& decoded, const std::vecto
 // found by folding the marker's key-down slots on its period. Every frame
 // comes out, nearly every field with its value; a sign deep in a null may
 // be unsure, never wrong.
-// (A slower turn with deeper nulls, one a second 30 dB deep, holds the
-// marker's slots in a null for longer: its frames are found too, and
-// most fields come out.)
+// (A slower turn with deeper nulls, one a second 30 dB deep, of a sender
+// 20 dB over the noise, holds the marker's slots in a null for longer
+// and leaves the tone well over the noise in them: its frames are found
+// too, and most fields come out.)
 TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",

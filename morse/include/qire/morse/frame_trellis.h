@@ -35,6 +35,13 @@ struct FieldsDecode {
     bool Misfit = false;             // a digit's slots hold what its reading does not explain
 };
 
+// The field reading's largest tables, kept by a caller that reads many
+// frames: tables of a few megabytes, allocated anew for each reading,
+// cost their pages each time.
+struct FieldsWorkspace {
+    std::vector<double> Scores, Forward, Backward, Bent;
+};
+
 // `fieldStart` is where the first field's slot 0 starts, `slot` the dot
 // length, `noise` the mean key-up slot energy and `signal` the key-down
 // energy over it, as measured on the marker. `slots` limits the search to
@@ -51,12 +58,7 @@ struct FieldsDecode {
 // dash, as the marker's fit found them. `elastic`: each element of a digit
 // may drift from its place by up to five eighths of a dot (keying whose
 // elements wander), not the digit as a whole only.
-// `workspace`: where the reading keeps its largest tables, kept by a caller
-// that reads many frames (allocated anew each time, tables of megabytes
-// cost their pages each time).
-struct FieldsWorkspace {
-    std::vector<double> Scores, Forward, Backward, Bent;
-};
+// `workspace`: where the reading keeps its largest tables (see below).
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter = 0, double gapStretch = 1.0,
                           double spinPeriod = 0.0, double dashDots = PlainDash, bool elastic = false,

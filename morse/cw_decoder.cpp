@@ -682,6 +682,21 @@ FieldsDecode CwDecoder::WithRuns(const MarkerFit& fit, FieldsDecode grid, int sl
         // At an early look the runs may not have reached the frame's end
         // yet (they leave out the preview): the frame waits for them.
         return quietAfter > 0 && heard < slots ? FieldsDecode{} : grid;
+    // Runs sure of every digit, and the same as every digit the grid is
+    // sure of, at its place, stand whole: the grid lost the fields' places
+    // after a stretch it misread (a sign read as two), and its later
+    // digits are unsure, or sure and then they differ.
+    const auto agrees = [&](std::size_t g) {
+        const FieldDigit& a = grid.Digits[g];
+        const FieldDigit& b = runs.Digits[g];
+        return a.Letter == '?' || a.Confidence < settings_.ConfidenceBar ||
+               (a.Letter == b.Letter && std::abs(a.Start - b.Start) < RunsPlaceDots * fit.Slot);
+    };
+    bool whole = Unsure(runs) == 0;
+    for (std::size_t g = 0; whole && g < grid.Digits.size(); ++g)
+        whole = agrees(g);
+    if (whole)
+        return runs;
     for (std::size_t g = 0; g < grid.Digits.size(); ++g) {
         FieldDigit& a = grid.Digits[g];
         const FieldDigit& b = runs.Digits[g];

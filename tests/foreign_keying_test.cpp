@@ -214,18 +214,20 @@ TEST_P(ForeignKeyingFrames, ShownWholeOnlyWhenRight)
 // marker, and the frames are read on it. A sender whose elements wander a
 // little (jitter): the fields are read with each element free to drift.
 // One whose elements wander far (a tenth of their length): its marker and
-// fields are read run by run.
+// fields are read run by run; so are the fields of one between (5 %) where
+// the grid loses their places. At least five of six frames come out whole.
 class BentKeyingFrames : public testing::TestWithParam<Keying> {};
 
 TEST_P(BentKeyingFrames, AreReadWhole)
 {
-    EXPECT_GE(WholeFramesChecked(GetParam(), 5, 7), 4);
+    EXPECT_GE(WholeFramesChecked(GetParam(), 5, 7), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyings, BentKeyingFrames,
                          testing::Values(Keying{"ShortDashes", 2.7}, Keying{"LongDashes", 3.5},
                                          Keying{"LongestDashes", 4.0}, Keying{"Jitter2Percent", 3.0, 1.0, 0.02},
                                          Keying{"Jitter3Percent", 3.0, 1.0, 0.03},
+                                         Keying{"Jitter5Percent", 3.0, 1.0, 0.05},
                                          Keying{"Jitter10Percent", 3.0, 1.0, 0.1},
                                          Keying{"LongDashesJitter10Percent", 3.5, 1.0, 0.1},
                                          Keying{"FarnsworthJitter10Percent", 3.0, 1.5, 0.1}),

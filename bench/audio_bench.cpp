@@ -415,11 +415,12 @@ int Sweep(const Args& args)
         else if (at && points.count(*at - 1.0) && !ours && !points[*at - 1.0].theirsRun)
             run(*at - 1.0, false, true);
     }
-    int sent = 0, wrong = 0, partial = 0, partialWrong = 0, fieldsWrong = 0, fieldsShown = 0;
+    int sent = 0, wrong = 0, shownOk = 0, partial = 0, partialWrong = 0, fieldsWrong = 0, fieldsShown = 0;
     double worst = 0.0;
     for (const auto& [snr, p] : points) {
         sent += p.ours.Sent;
         wrong += p.ours.Wrong;
+        shownOk += p.ours.Whole + p.ours.Wrong;
         partial += p.ours.Partial;
         partialWrong += p.ours.PartialWrong;
         fieldsWrong += p.ours.FieldsWrong;
@@ -431,9 +432,10 @@ int Sweep(const Args& args)
     const auto best90 = ninety(Reading::Best);
     const auto fields90 = ninety(Reading::Fields);
     const auto theirs90 = multimon ? ninety(Reading::Theirs) : std::nullopt;
-    std::printf("%s ours90=%s wrong=%d/%d worst_point_wrong=%.3f partial=%d partial_wrong=%d multimon90=%s "
+    std::printf("%s ours90=%s wrong=%d/%d shown_ok=%d worst_point_wrong=%.3f partial=%d partial_wrong=%d multimon90=%s "
                 "best90=%s fields90=%s fields_wrong=%d/%d\n%s",
-                name.c_str(), ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, worst, partial, partialWrong,
+                name.c_str(), ours90 ? std::to_string(*ours90).c_str() : "none", wrong, sent, shownOk, worst, partial,
+                partialWrong,
                 theirs90 ? std::to_string(*theirs90).c_str() : "none",
                 best90 ? std::to_string(*best90).c_str() : "none",
                 fields90 ? std::to_string(*fields90).c_str() : "none", fieldsWrong, fieldsShown,

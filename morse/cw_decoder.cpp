@@ -682,10 +682,10 @@ FieldsDecode CwDecoder::WithRuns(const MarkerFit& fit, FieldsDecode grid, int sl
         // At an early look the runs may not have reached the frame's end
         // yet (they leave out the preview): the frame waits for them.
         return quietAfter > 0 && heard < slots ? FieldsDecode{} : grid;
-    // Runs sure of every digit, and the same as every digit the grid is
-    // sure of, at its place, stand whole: the grid lost the fields' places
-    // after a stretch it misread (a sign read as two), and its later
-    // digits are unsure, or sure and then they differ.
+    // Runs sure of every digit stand whole where every digit the grid is
+    // sure of is the same letter at the same place: the grid lost the
+    // fields' places after a stretch it misread (a sign read as two), and
+    // its digits after that are unsure.
     const auto agrees = [&](std::size_t g) {
         const FieldDigit& a = grid.Digits[g];
         const FieldDigit& b = runs.Digits[g];

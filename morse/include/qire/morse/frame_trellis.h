@@ -58,7 +58,7 @@ struct FieldsWorkspace {
 // dash, as the marker's fit found them. `elastic`: each element of a digit
 // may drift from its place by up to five eighths of a dot (keying whose
 // elements wander), not the digit as a whole only.
-// `workspace`: where the reading keeps its largest tables (see below).
+// `workspace`: where the reading keeps its largest tables (above).
 FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double slot, double noise,
                           double signal, int slots, int quietAfter = 0, double gapStretch = 1.0,
                           double spinPeriod = 0.0, double dashDots = PlainDash, bool elastic = false,

@@ -651,11 +651,15 @@ FieldsDecode CwDecoder::OnGrid(const MarkerFit& fit, FieldsDecode rigid, int slo
     return Unsure(bent) < Unsure(rigid) ? bent : rigid;
 }
 
+// A digit read and sure enough to be shown.
+bool CwDecoder::Sure(const FieldDigit& digit) const
+{
+    return digit.Letter != '?' && digit.Confidence >= settings_.ConfidenceBar;
+}
+
 std::ptrdiff_t CwDecoder::Unsure(const FieldsDecode& fields) const
 {
-    return std::count_if(fields.Digits.begin(), fields.Digits.end(), [&](const FieldDigit& d) {
-        return d.Letter == '?' || d.Confidence < settings_.ConfidenceBar;
-    });
+    return std::count_if(fields.Digits.begin(), fields.Digits.end(), [&](const FieldDigit& d) { return !Sure(d); });
 }
 
 // The fields of a frame: read on its clock (a marker the template found),
@@ -689,8 +693,7 @@ FieldsDecode CwDecoder::WithRuns(const MarkerFit& fit, FieldsDecode grid, int sl
     const auto agrees = [&](std::size_t g) {
         const FieldDigit& a = grid.Digits[g];
         const FieldDigit& b = runs.Digits[g];
-        return a.Letter == '?' || a.Confidence < settings_.ConfidenceBar ||
-               (a.Letter == b.Letter && std::abs(a.Start - b.Start) < RunsPlaceDots * fit.Slot);
+        return !Sure(a) || (a.Letter == b.Letter && std::abs(a.Start - b.Start) < RunsPlaceDots * fit.Slot);
     };
     bool whole = Unsure(runs) == 0;
     for (std::size_t g = 0; whole && g < grid.Digits.size(); ++g)
@@ -700,8 +703,8 @@ FieldsDecode CwDecoder::WithRuns(const MarkerFit& fit, FieldsDecode grid, int sl
     for (std::size_t g = 0; g < grid.Digits.size(); ++g) {
         FieldDigit& a = grid.Digits[g];
         const FieldDigit& b = runs.Digits[g];
-        const bool aSure = a.Letter != '?' && a.Confidence >= settings_.ConfidenceBar;
-        const bool bSure = b.Letter != '?' && b.Confidence >= settings_.ConfidenceBar;
+        const bool aSure = Sure(a);
+        const bool bSure = Sure(b);
         if (aSure && bSure && a.Letter != b.Letter)
             a.Confidence = 0.0;
         else if (!aSure && bSure && std::abs(a.Start - b.Start) < RunsPlaceDots * fit.Slot)
@@ -751,7 +754,7 @@ FieldsDecode CwDecoder::AnchoredAtEnd(FieldsDecode fields) const
     if (n < 2 || fields.Digits[n - 2].Letter != 'D' || fields.Digits[n - 1].Letter != 'E')
         return fields;
     std::size_t g = 0;
-    while (g < n && fields.Digits[g].Letter != '?' && fields.Digits[g].Confidence >= settings_.ConfidenceBar)
+    while (g < n && Sure(fields.Digits[g]))
         ++g;
     for (; g < n; ++g)
         fields.Digits[g].Confidence = 0.0;
@@ -855,13 +858,14 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
     // the gap is longer than every gap inside the twos. Their gaps are then
     // placed. Otherwise they stay words as read, and an unsure gap leaves
     // the later fields unplaced.
-    const auto sure = [&](std::size_t i) { return letters[i]->WordAfter >= settings_.ConfidenceBar; };
+    // Whether the reading is sure whether a word ends after letter i.
+    const auto sureEnd = [&](std::size_t i) { return letters[i]->WordAfter >= settings_.ConfidenceBar; };
     const auto gapAfter = [&](std::size_t i) { return letters[i + 1]->Start - letters[i]->End; };
     std::vector<std::vector<std::size_t>> words;  // each word's letters
     std::vector<bool> placedByFormat(letters.size(), false);
     for (std::size_t from = 0; from < letters.size() && words.size() <= FieldCount;) {
         std::size_t to = from;
-        while (to + 1 < letters.size() && !(endsWord[to] && sure(to)))
+        while (to + 1 < letters.size() && !(endsWord[to] && sureEnd(to)))
             ++to;
         ++to;  // [from, to): between sure word ends
         double inside = 0.0;  // the longest gap inside the twos
@@ -869,7 +873,7 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
             inside = std::max(inside, gapAfter(i));
         bool cut = (to - from) % 2 == 0;
         for (std::size_t i = from + 1; cut && i + 1 < to; i += 2)
-            cut = endsWord[i] || !sure(i) || gapAfter(i) > inside;
+            cut = endsWord[i] || !sureEnd(i) || gapAfter(i) > inside;
         for (std::size_t i = from; i < to; ++i) {
             if (i == from || (cut ? (i - from) % 2 == 0 : endsWord[i - 1]))
                 words.emplace_back();
@@ -896,7 +900,7 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
             if (two) {
                 const std::size_t i = words[f][d];
                 const KeyedSign& sign = *letters[i];
-                placed = placed && (sign.WordAfter >= settings_.ConfidenceBar || placedByFormat[i]);
+                placed = placed && (sureEnd(i) || placedByFormat[i]);
                 digit.Start = sign.Start;
                 digit.End = sign.End;
                 digit.Letter = std::isxdigit(static_cast<unsigned char>(sign.Letter)) ? sign.Letter : '?';
@@ -947,7 +951,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
     std::vector<std::size_t> order(fields.Digits.size());
     double together = 1.0;
     for (std::size_t g = 0; g < fields.Digits.size(); ++g) {
-        shown[g] = fields.Digits[g].Letter != '?' && fields.Digits[g].Confidence >= settings_.ConfidenceBar;
+        shown[g] = Sure(fields.Digits[g]);
         if (shown[g])
             together *= fields.Digits[g].Confidence;
         order[g] = g;
@@ -974,7 +978,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
 
     int sure = 0;
     for (const FieldDigit& d : fields.Digits)
-        sure += d.Letter != '?' && d.Confidence >= settings_.ConfidenceBar ? 1 : 0;
+        sure += Sure(d) ? 1 : 0;
     // A frame mostly unsure may have been a false start: look again from
     // its fields on, so that a real marker inside them is not skipped.
     const bool believable = fields.Complete && 2 * sure >= FieldDigits;

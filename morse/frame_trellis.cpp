@@ -418,10 +418,10 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         };
         // Under a spin the level is a model of the turn, not a measurement.
         const double loudest = spin ? *std::max_element(level.begin(), level.end()) : 0.0;
+        const auto inNull = [&](int k) { return spin && InSpinNull(level[static_cast<std::size_t>(k)], loudest); };
         auto slotLlr = [&](int o, int k) {
             const double keyed = keyedLlr(o, k);
-            const double l = level[static_cast<std::size_t>(k)];
-            return spin && InSpinNull(l, loudest) ? NullTolerantLlr(keyed, u[at(o, k)], l) : keyed;
+            return inNull(k) ? NullTolerantLlr(keyed, u[at(o, k)], level[static_cast<std::size_t>(k)]) : keyed;
         };
         for (int o = -MaxOffset; o <= MaxOffset; ++o) {
             for (int k = 0; k < K; ++k)
@@ -667,7 +667,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     return true;
                 // In a spin's null a key-down slot may lie deeper than the
                 // turn shows (the null's floor, as the slots are scored).
-                const double least = spin && InSpinNull(l, loudest) ? NullFloorShare * l : l;
+                const double least = inNull(k + j) ? NullFloorShare * l : l;
                 if (filled == 8 && least >= QuietFromLevel && e < 1.0 + QuietShare * least)
                     return true;
             }

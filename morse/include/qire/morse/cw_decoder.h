@@ -103,6 +103,7 @@ private:
     FieldsDecode Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter, int heard) const;
     FieldsDecode OnGrid(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter) const;
     FieldsDecode WithRuns(const MarkerFit& fit, FieldsDecode grid, int slots, int quietAfter, int heard) const;
+    bool Sure(const FieldDigit& digit) const;
     std::ptrdiff_t Unsure(const FieldsDecode& fields) const;
     FieldsDecode AnchoredAtEnd(FieldsDecode fields) const;
     std::optional<MarkerFit> MarkerByRuns(double from, double to) const;

@@ -443,7 +443,8 @@ bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
     bool frameLook = false;
     if (pending_) {
         ScanFields(scan_, SlotsIn());
-        frameLook = static_cast<double>(end) + Rate >= FieldStart() + MinFrameSlots(*pending_) * pending_->Slot &&
+        frameLook = !scan_.Unsure &&
+                    static_cast<double>(end) + Rate >= FieldStart() + MinFrameSlots(*pending_) * pending_->Slot &&
                     scan_.Gaps + 1 >= FieldCount - 2;
     }
     if (!frameLook && !(text_ && !text_->Held))
@@ -528,6 +529,18 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out, double heardTo)
     gridRead_.reset();
     if (!fields.Complete) {
         gridRead_ = grid;
+        return false;
+    }
+    // Only a frame shown whole goes out early. Where some of it is unsure
+    // (a fade), how many digits the unsure stretch holds is not known
+    // either, and quiet inside the frame (a word gap, the fade itself) can
+    // pass for its end: a reading that squeezes the frame into the audio
+    // heard so far places the fields after the stretch a field or two
+    // early, and sure. Such a frame waits for its longest length to be in,
+    // without more early looks (each would read it again).
+    const std::vector<bool> shown = Shown(AnchoredAtEnd(fields));
+    if (std::find(shown.begin(), shown.end(), false) != shown.end()) {
+        scan_.Unsure = true;
         return false;
     }
     pending_.reset();
@@ -920,6 +933,29 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
     return fields;
 }
 
+// Which digits are shown: each sure enough, and all shown together too
+// (the least sure left out until they are).
+std::vector<bool> CwDecoder::Shown(const FieldsDecode& fields) const
+{
+    std::vector<bool> shown(fields.Digits.size());
+    std::vector<std::size_t> order(fields.Digits.size());
+    double together = 1.0;
+    for (std::size_t g = 0; g < fields.Digits.size(); ++g) {
+        shown[g] = Sure(fields.Digits[g]);
+        if (shown[g])
+            together *= fields.Digits[g].Confidence;
+        order[g] = g;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return fields.Digits[a].Confidence < fields.Digits[b].Confidence; });
+    for (std::size_t i = 0; i < order.size() && together < settings_.FrameConfidenceBar; ++i)
+        if (shown[order[i]]) {
+            shown[order[i]] = false;
+            together /= std::max(fields.Digits[order[i]].Confidence, 1e-12);
+        }
+    return shown;
+}
+
 void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out)
 {
     const FieldsDecode fields = AnchoredAtEnd(decoded);
@@ -946,23 +982,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
         lastEnd = at + length * slot;
         at = lastEnd + 3.0 * fit.GapStretch * slot;
     }
-    // Which signs are shown: each sure enough, and all together too.
-    std::vector<bool> shown(fields.Digits.size());
-    std::vector<std::size_t> order(fields.Digits.size());
-    double together = 1.0;
-    for (std::size_t g = 0; g < fields.Digits.size(); ++g) {
-        shown[g] = Sure(fields.Digits[g]);
-        if (shown[g])
-            together *= fields.Digits[g].Confidence;
-        order[g] = g;
-    }
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return fields.Digits[a].Confidence < fields.Digits[b].Confidence; });
-    for (std::size_t i = 0; i < order.size() && together < settings_.FrameConfidenceBar; ++i)
-        if (shown[order[i]]) {
-            shown[order[i]] = false;
-            together /= std::max(fields.Digits[order[i]].Confidence, 1e-12);
-        }
+    const std::vector<bool> shown = Shown(fields);
     for (std::size_t g = 0; g < fields.Digits.size(); ++g) {
         const FieldDigit& d = fields.Digits[g];
         if (g % 2 == 0)

@@ -342,6 +342,28 @@ TEST(DecoderHonesty, NoFieldIsPlacedByTheNextMarkersDe)
     EXPECT_GT(score.FieldsRight, 0) << TextOf(signs);
 }
 
+// Slow fading, 10 dB deep, far down in the noise: the quiet in a fade or
+// at a word gap inside a frame can pass for its end. A reading of the
+// audio heard so far that squeezes the frame's last fields into the fade
+// places the fields after it one or two places early, and sure; the whole
+// frame, heard to its end, places them right. (Both recordings gave a
+// frame with wrong fields so.)
+TEST(DecoderHonesty, FieldsAfterAFadeArePlacedOnTheWholeFrame)
+{
+    for (const std::uint64_t seed : {2u, 12u}) {
+        const auto pass = qire::synth::RandomPass(seed, 3, true);
+        ToneSettings tone;
+        tone.SnrDb = -11;
+        tone.FadeDepthDb = 10;
+        tone.Seed = seed;
+        const std::vector<DecodedSign> signs = DecodedSynth(pass.Text, tone);
+        const auto score = qire::test::ScoreText(TextOf(signs), pass.Frames);
+        EXPECT_EQ(score.Wrong + score.PartialWrong, 0) << "seed " << seed << "\n" << TextOf(signs);
+        EXPECT_EQ(score.FieldsWrong, 0) << "seed " << seed;
+        EXPECT_GT(score.FieldsRight, 11) << "seed " << seed << "\n" << TextOf(signs);
+    }
+}
+
 // A frame that stops six tenths of the way (the satellite set, the receiver
 // was switched) is never whole, its missing bytes never filled in: it shows
 // at most the fields heard before the end, and those right.

@@ -186,7 +186,10 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             // runs read, and a frame must not depend on the blocks the audio
             // came in.
             const int heard = std::min(available, static_cast<int>(std::floor((deadline - fieldStart) / fit.Slot)) - 1);
-            EmitFrame(fit, Read(fit, FieldsOf(fit, fit.ByRuns ? heard : available, 0, false), available, 0, heard), out);
+            FieldsDecode fields = Read(fit, FieldsOf(fit, fit.ByRuns ? heard : available, 0, false), available, 0, heard);
+            if (scan_.Unsure)
+                fields = NoSurerThan(std::move(fields), *scan_.Unsure, fit.Slot);
+            EmitFrame(fit, fields, out);
             continue;
         }
         searchFrom_ = std::max(searchFrom_, static_cast<double>(history_.Oldest()));
@@ -540,7 +543,7 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out, double heardTo)
     // without more early looks (each would read it again).
     const std::vector<bool> shown = Shown(AnchoredAtEnd(fields));
     if (std::find(shown.begin(), shown.end(), false) != shown.end()) {
-        scan_.Unsure = true;
+        scan_.Unsure = fields;
         return false;
     }
     pending_.reset();
@@ -930,6 +933,19 @@ FieldsDecode CwDecoder::FieldsByRuns(const MarkerFit& fit, int slots, int quietA
     fields.End = last.End + 7.0 * fit.GapStretch * fit.Slot;
     fields.Signal = fit.Signal;
     fields.Slot = fit.Slot;
+    return fields;
+}
+
+// A frame that waited after an early reading it was not sure of: the audio
+// after the frame tells where its fields lie, not what a digit read at the
+// same place (within a dot) as the same letter is. Such a digit is no surer
+// than the early reading was.
+FieldsDecode CwDecoder::NoSurerThan(FieldsDecode fields, const FieldsDecode& early, double slot) const
+{
+    for (FieldDigit& d : fields.Digits)
+        for (const FieldDigit& e : early.Digits)
+            if (e.Letter == d.Letter && std::abs(e.Start - d.Start) < slot)
+                d.Confidence = std::min(d.Confidence, e.Confidence);
     return fields;
 }
 

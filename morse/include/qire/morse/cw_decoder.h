@@ -107,6 +107,7 @@ private:
     std::ptrdiff_t Unsure(const FieldsDecode& fields) const;
     FieldsDecode AnchoredAtEnd(FieldsDecode fields) const;
     std::vector<bool> Shown(const FieldsDecode& fields) const;
+    FieldsDecode NoSurerThan(FieldsDecode fields, const FieldsDecode& early, double slot) const;
     std::optional<MarkerFit> MarkerByRuns(double from, double to) const;
     FieldsDecode FieldsByRuns(const MarkerFit& fit, int slots, int quietAfter) const;
     void EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std::vector<DecodedSign>& out);
@@ -144,7 +145,9 @@ private:
     // end, the word gaps seen, and where a completion was last tried.
     struct FieldScan {
         int Slot = 0, Run = 0, Gaps = 0, Tried = 0;
-        bool Unsure = false;  // an early reading was not whole: the frame waits for its longest length
+        // An early reading that was not whole: the frame waits for its
+        // longest length, and is then no surer of a digit read alike.
+        std::optional<FieldsDecode> Unsure;
     };
     FieldScan scan_;
     // The pending frame read on its clock at an early look, while it waits

@@ -288,6 +288,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     // The marker found the turn's period roughly (a few dozen turns); the
     // fields, several times longer, fix it.
     std::optional<SpinFading> spin;
+    std::vector<double> nullLevel;  // the turn at half a slot's resolution (second pass): where its nulls lie
     if (spinPeriod > 0.0)
         spin = FindSpinFading(energy, {}, FieldDuty, spinPeriod * (1.0 - SpinSearch),
                               spinPeriod * (1.0 + SpinSearch), 0.0, 0.0);
@@ -368,6 +369,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                                                         spin->Period * (1.0 + SpinRefine), 0.0, 0.0))
                     spin = sharper;
                 spinning(SpinLevels(energy, keyDown, spin->Period));
+                nullLevel = SpinNullLevels(energy, keyDown, spin->Period);
             } else {
                 for (int k = 0; k < seen; ++k) {
                     double sum = 0.0;
@@ -418,7 +420,13 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         };
         // Under a spin the level is a model of the turn, not a measurement.
         const double loudest = spin ? *std::max_element(level.begin(), level.end()) : 0.0;
-        const auto inNull = [&](int k) { return spin && InSpinNull(level[static_cast<std::size_t>(k)], loudest); };
+        // In a null as the turn's eight points have it, or as its finer
+        // points do.
+        const double nullLoudest = nullLevel.empty() ? 0.0 : *std::max_element(nullLevel.begin(), nullLevel.end());
+        const auto inNull = [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            return spin && (InSpinNull(level[i], loudest) || (i < nullLevel.size() && InSpinNull(nullLevel[i], nullLoudest)));
+        };
         auto slotLlr = [&](int o, int k) {
             const double keyed = keyedLlr(o, k);
             return inNull(k) ? NullTolerantLlr(keyed, u[at(o, k)], level[static_cast<std::size_t>(k)]) : keyed;

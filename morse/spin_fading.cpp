@@ -140,6 +140,42 @@ std::vector<double> SpinLevels(std::span<const double> energy, std::span<const c
     return Spread(levels, period, energy.size());
 }
 
+std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<const char> keyDown, double period)
+{
+    const int points = std::max(Bins, static_cast<int>(std::lround(period / NullPointSlots)));
+    const auto pointOf = [&](std::size_t k) { return std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * points; };
+    std::vector<double> sum(static_cast<std::size_t>(points), 0.0);
+    std::vector<int> count(static_cast<std::size_t>(points), 0);
+    for (std::size_t k = 0; k < energy.size() && k < keyDown.size(); ++k)
+        if (keyDown[k] == 1) {
+            const auto p = static_cast<std::size_t>(std::min(points - 1, static_cast<int>(pointOf(k))));
+            sum[p] += energy[k] - 1.0;
+            ++count[p];
+        }
+    std::vector<double> levels(static_cast<std::size_t>(points), LeastLevel);
+    for (int p = 0; p < points; ++p) {
+        double v = 0.0, n = 0.0;
+        for (int d = -1; d <= 1; ++d) {
+            const auto q = static_cast<std::size_t>((p + d + points) % points);
+            const double w = d == 0 ? 2.0 : 1.0;
+            v += w * sum[q];
+            n += w * count[q];
+        }
+        if (n > 0.0)
+            levels[static_cast<std::size_t>(p)] = std::max(LeastLevel, v / n);
+    }
+    std::vector<double> out(energy.size());
+    for (std::size_t k = 0; k < energy.size(); ++k) {
+        const double x = pointOf(k) - 0.5;
+        const double below = std::floor(x);
+        const double w = x - below;
+        const int p0 = (static_cast<int>(below) + points) % points;
+        const int p1 = (p0 + 1) % points;
+        out[k] = (1.0 - w) * levels[static_cast<std::size_t>(p0)] + w * levels[static_cast<std::size_t>(p1)];
+    }
+    return out;
+}
+
 std::vector<double> HeldToNulls(std::span<const double> level)
 {
     const auto n = static_cast<int>(level.size());

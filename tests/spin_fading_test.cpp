@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -63,6 +64,46 @@ TEST(SpinFading, FindsTheTurnAndItsNulls)
         EXPECT_LT(spin->Level[static_cast<std::size_t>(null)], 0.2 * spin->Level[static_cast<std::size_t>(peak)])
             << known;
     }
+}
+
+// A null about a slot wide (20 dB at its bottom): as the turn's phase
+// meets the slots it falls in one slot or across two. Eight points of the
+// turn smooth it to a fraction of what it takes from a slot it falls in
+// (a dash's middle there sounds like a gap); the turn at half a slot's
+// resolution places it, and no more than the slots it falls in.
+TEST(SpinFading, NullsNarrowerThanThePointsOfTheTurnArePlaced)
+{
+    constexpr double Period = 9.17;
+    // Amplitude |cos| over a floor a tenth of the peak, the power averaged
+    // over each slot.
+    const auto gain = [](int s) {
+        double sum = 0.0;
+        for (int j = 0; j < 8; ++j)
+            sum += std::pow(0.1 + 0.9 * std::abs(std::cos(std::numbers::pi * (s + (j + 0.5) / 8.0) / Period)), 2);
+        return sum / 8.0;
+    };
+    const Keyed k = Key(500, 1000.0, gain, 5);
+    const std::vector<double> fine = qire::morse::SpinNullLevels(k.energy, k.down, Period);
+    const std::vector<double> coarse = qire::morse::SpinLevels(k.energy, k.down, Period);
+    const double loudest = *std::max_element(fine.begin(), fine.end());
+    const double coarseLoudest = *std::max_element(coarse.begin(), coarse.end());
+    int bottoms = 0, missedByEight = 0, inNull = 0;
+    for (int s = 0; s < 500; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        const bool placed = qire::morse::InSpinNull(fine[i], loudest);
+        inNull += placed ? 1 : 0;
+        if (gain(s) < 0.05) {
+            ++bottoms;
+            EXPECT_TRUE(placed) << "slot " << s << ": " << fine[i] << " of " << loudest;
+            missedByEight += qire::morse::InSpinNull(coarse[i], coarseLoudest) ? 0 : 1;
+        }
+        if (gain(s) > 0.5) {
+            EXPECT_FALSE(placed) << "slot " << s;
+        }
+    }
+    ASSERT_GT(bottoms, 10);
+    EXPECT_GT(missedByEight, 0) << "the case shows nothing: eight points place every bottom too";
+    EXPECT_LT(inNull, 500 / 5);
 }
 
 TEST(SpinFading, NoTurnWhereThereIsNone)

@@ -67,4 +67,13 @@ double NullTolerantLlr(double keyDownLlr, double u, double level);
 // turn without one take the level of the nearest point that has one.
 std::vector<double> SpinLevels(std::span<const double> energy, std::span<const char> keyDown, double period);
 
+// The same at half a slot's resolution, for where the turn's nulls lie: a
+// null about a slot wide falls in one slot or across two, as the turn's
+// phase meets the slots, and eight points of the turn smooth it to a
+// fraction of what it takes from a slot it falls in (a dash's middle then
+// sounds like a gap). Each point is its slots' mean with its neighbours'
+// (weights 1, 2, 1); a point without key-down slots near is taken as a null.
+inline constexpr double NullPointSlots = 0.5;
+std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<const char> keyDown, double period);
+
 }  // namespace qire::morse

@@ -26,23 +26,30 @@ using BinLevels = std::array<double, Bins>;
 
 // Each slot's level between the levels of the points of the turn around
 // its middle.
-std::vector<double> Spread(const BinLevels& levels, double period, std::size_t slots)
+std::vector<double> Spread(std::span<const double> levels, double period, std::size_t slots)
 {
+    const auto points = static_cast<int>(levels.size());
     std::vector<double> out(slots);
     for (std::size_t k = 0; k < slots; ++k) {
-        const double x = std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * Bins - 0.5;
+        const double x = std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * points - 0.5;
         const double below = std::floor(x);
         const double w = x - below;
-        const int b0 = (static_cast<int>(below) + Bins) % Bins;
-        const int b1 = (b0 + 1) % Bins;
+        const int b0 = (static_cast<int>(below) + points) % points;
+        const int b1 = (b0 + 1) % points;
         out[k] = (1.0 - w) * levels[static_cast<std::size_t>(b0)] + w * levels[static_cast<std::size_t>(b1)];
     }
     return out;
 }
 
+// The point of a turn of `points` points that slot k's middle falls on.
+int PointOf(std::size_t k, double period, int points)
+{
+    return std::min(points - 1, static_cast<int>(std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * points));
+}
+
 int BinOf(std::size_t k, double period)
 {
-    return std::min(Bins - 1, static_cast<int>(std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * Bins));
+    return PointOf(k, period, Bins);
 }
 
 }  // namespace
@@ -143,12 +150,11 @@ std::vector<double> SpinLevels(std::span<const double> energy, std::span<const c
 std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<const char> keyDown, double period)
 {
     const int points = std::max(Bins, static_cast<int>(std::lround(period / NullPointSlots)));
-    const auto pointOf = [&](std::size_t k) { return std::fmod((static_cast<double>(k) + 0.5) / period, 1.0) * points; };
     std::vector<double> sum(static_cast<std::size_t>(points), 0.0);
     std::vector<int> count(static_cast<std::size_t>(points), 0);
     for (std::size_t k = 0; k < energy.size() && k < keyDown.size(); ++k)
         if (keyDown[k] == 1) {
-            const auto p = static_cast<std::size_t>(std::min(points - 1, static_cast<int>(pointOf(k))));
+            const auto p = static_cast<std::size_t>(PointOf(k, period, points));
             sum[p] += energy[k] - 1.0;
             ++count[p];
         }
@@ -164,16 +170,7 @@ std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<con
         if (n > 0.0)
             levels[static_cast<std::size_t>(p)] = std::max(LeastLevel, v / n);
     }
-    std::vector<double> out(energy.size());
-    for (std::size_t k = 0; k < energy.size(); ++k) {
-        const double x = pointOf(k) - 0.5;
-        const double below = std::floor(x);
-        const double w = x - below;
-        const int p0 = (static_cast<int>(below) + points) % points;
-        const int p1 = (p0 + 1) % points;
-        out[k] = (1.0 - w) * levels[static_cast<std::size_t>(p0)] + w * levels[static_cast<std::size_t>(p1)];
-    }
-    return out;
+    return Spread(levels, period, energy.size());
 }
 
 std::vector<double> HeldToNulls(std::span<const double> level)

@@ -187,8 +187,8 @@ void CwDecoder::Step(std::vector<DecodedSign>& out, bool finishing, bool look)
             // came in.
             const int heard = std::min(available, static_cast<int>(std::floor((deadline - fieldStart) / fit.Slot)) - 1);
             FieldsDecode fields = Read(fit, FieldsOf(fit, fit.ByRuns ? heard : available, 0, false), available, 0, heard);
-            if (scan_.Unsure)
-                fields = NoSurerThan(std::move(fields), *scan_.Unsure, fit.Slot);
+            if (scan_.EarlyUnsure)
+                fields = NoSurerThan(std::move(fields), *scan_.EarlyUnsure, fit.Slot);
             EmitFrame(fit, fields, out);
             continue;
         }
@@ -446,7 +446,7 @@ bool CwDecoder::TryEarly(std::vector<DecodedSign>& out)
     bool frameLook = false;
     if (pending_) {
         ScanFields(scan_, SlotsIn());
-        frameLook = !scan_.Unsure &&
+        frameLook = !scan_.EarlyUnsure &&
                     static_cast<double>(end) + Rate >= FieldStart() + MinFrameSlots(*pending_) * pending_->Slot &&
                     scan_.Gaps + 1 >= FieldCount - 2;
     }
@@ -543,7 +543,7 @@ bool CwDecoder::EarlyFrame(std::vector<DecodedSign>& out, double heardTo)
     // without more early looks (each would read it again).
     const std::vector<bool> shown = Shown(AnchoredAtEnd(fields));
     if (std::find(shown.begin(), shown.end(), false) != shown.end()) {
-        scan_.Unsure = fields;
+        scan_.EarlyUnsure = fields;
         return false;
     }
     pending_.reset();

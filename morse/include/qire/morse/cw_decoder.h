@@ -147,7 +147,7 @@ private:
         int Slot = 0, Run = 0, Gaps = 0, Tried = 0;
         // An early reading that was not whole: the frame waits for its
         // longest length, and is then no surer of a digit read alike.
-        std::optional<FieldsDecode> Unsure;
+        std::optional<FieldsDecode> EarlyUnsure;
     };
     FieldScan scan_;
     // The pending frame read on its clock at an early look, while it waits

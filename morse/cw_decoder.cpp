@@ -63,6 +63,21 @@ constexpr double FadingRuns = 0.15;
 // when the two readings place it this close (dots): further, the fields
 // are not aligned alike.
 constexpr double RunsPlaceDots = 3.0;
+// A reading that did not hold when the clock was moved, or whose slots hold
+// what it does not explain, is still right most of the time. Of the digits
+// so flagged that the reading was sure of, bench/audio's six sweeps had 90 %
+// (drift and QSB) to 98 % right (3,900 digits), bench/reception's cells and
+// keyer.py's long dashes, jitter and Farnsworth gaps at 0 and +10 dB 95 to
+// 100 % (500). Each such digit is right with its own probability times the
+// least of these: the risk that the fields lie elsewhere, apart from what
+// each digit is. Under the confidence bar, so that none is shown.
+constexpr double UnsteadyRight = 0.9;
+// Fields placed from an end that may be the next marker's "DE": 40 % of
+// those digits were right in the same sweeps (400 digits; 30 % steady,
+// 67 % at 48 kHz).
+constexpr double UnanchoredRight = 0.4;
+static_assert(UnsteadyRight < DecoderSettings{}.ConfidenceBar && UnanchoredRight < DecoderSettings{}.ConfidenceBar,
+              "a digit the checks do not trust is never shown");
 
 // Key-up slots after a frame's last sign before it is given out: more than
 // a letter gap, less than a word gap, however stretched.
@@ -754,7 +769,7 @@ FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int 
     }
     if (!steady)
         for (FieldDigit& d : fields.Digits)
-            d.Confidence = 0.0;
+            d.Confidence *= UnsteadyRight;
     return fields;
 }
 
@@ -773,7 +788,7 @@ FieldsDecode CwDecoder::AnchoredAtEnd(FieldsDecode fields) const
     while (g < n && Sure(fields.Digits[g]))
         ++g;
     for (; g < n; ++g)
-        fields.Digits[g].Confidence = 0.0;
+        fields.Digits[g].Confidence *= UnanchoredRight;
     return fields;
 }
 

@@ -700,6 +700,9 @@ std::ptrdiff_t CwDecoder::Unsure(const FieldsDecode& fields) const
 // differently is unsure. A frame whose marker was found by runs is read so
 // only: its keying does not fit the clock. Runs are read on the `heard`
 // slots only, without the preview of an early look (see EarlyFrame).
+// Not under a sender's spin: a null swallows elements, and what it leaves
+// of a letter can be another letter with a long gap after it ("5" as "E"
+// when its last four dots lie in the null), which runs cannot tell.
 FieldsDecode CwDecoder::Read(const MarkerFit& fit, FieldsDecode rigid, int slots, int quietAfter, int heard) const
 {
     if (fit.ByRuns)
@@ -710,7 +713,7 @@ FieldsDecode CwDecoder::Read(const MarkerFit& fit, FieldsDecode rigid, int slots
 FieldsDecode CwDecoder::WithRuns(const MarkerFit& fit, FieldsDecode grid, int slots, int quietAfter, int heard) const
 {
     const double signal = std::max(fit.Signal, heardLevel_ ? heardLevel_->Signal * fit.Slot / heardLevel_->Slot : 0.0);
-    if (!grid.Complete || Unsure(grid) == 0 || signal < RunsLeastSignal)
+    if (!grid.Complete || Unsure(grid) == 0 || signal < RunsLeastSignal || fit.SpinPeriod > 0.0)
         return grid;
     const FieldsDecode runs = FieldsByRuns(fit, heard, quietAfter);
     if (!runs.Complete)

@@ -323,6 +323,37 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
     expectOnlyHiBetween(slow.Text);
 }
 
+// A slow turn (one null in two seconds, 30 dB deep) holds most of a letter
+// in its null. What the null leaves of it can be another letter with a
+// long gap after it ("5" heard as its first dot, "E"); the keying's runs
+// know nothing of the turn and took such a letter for sure: these frames
+// were shown whole with a wrong byte ("05" as "0E", "7E" as "7C").
+TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
+{
+    for (const unsigned seed : {251u, 320u}) {
+        std::mt19937 random(seed);
+        std::vector<std::string> sent;
+        for (int f = 0; f < 4; ++f) {
+            std::string frame = "QIRE";
+            for (int b = 0; b < 11; ++b) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02X", unsigned(random() % 256));
+                frame += hex;
+            }
+            sent.push_back(frame);
+        }
+        const std::vector<float> audio =
+            KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = 0.0});
+        const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+        const std::set<std::string> right(sent.begin(), sent.end());
+        for (const qire::Frame& frame : decoded.Frames)
+            EXPECT_TRUE(!frame.Record.Decoded() || right.count(frame.Record.Text))
+                << "seed " << seed << ", shown whole: " << frame.Record.Text;
+        // Every frame is found; they come out partial.
+        EXPECT_EQ(decoded.Frames.size(), sent.size()) << "seed " << seed << "\n" << decoded.Text;
+    }
+}
+
 // A station keying without frames (a call, its words) is read whole; when
 // it tumbles (nulls 1.5 or 2 times a second), its words wait until the
 // turn is heard and are read on it: a word shown without "?" is a word

@@ -173,22 +173,29 @@ std::vector<float> KeyFrames(const std::vector<std::string>& frames, const Keyin
     return KeyText(text, k, seed, r);
 }
 
-// Six random frames keyed so (seed `frames` for their bytes, `noise` for
-// the audio), decoded: every frame shown whole must be one sent. Returns
-// how many were.
-int WholeFramesChecked(const Keying& keying, unsigned frames, unsigned noise)
+// `count` frames of random bytes ("QIRE 5C ..."), from `seed`.
+std::vector<std::string> RandomFrames(unsigned seed, int count)
 {
-    std::mt19937 random(frames);
-    std::vector<std::string> sent;
-    for (int f = 0; f < 6; ++f) {
+    std::mt19937 random(seed);
+    std::vector<std::string> frames;
+    for (int f = 0; f < count; ++f) {
         std::string frame = "QIRE";
         for (int b = 0; b < 11; ++b) {
             char hex[4];
             std::snprintf(hex, sizeof hex, " %02X", unsigned(random() % 256));
             frame += hex;
         }
-        sent.push_back(frame);
+        frames.push_back(frame);
     }
+    return frames;
+}
+
+// Six random frames keyed so (seed `frames` for their bytes, `noise` for
+// the audio), decoded: every frame shown whole must be one sent. Returns
+// how many were.
+int WholeFramesChecked(const Keying& keying, unsigned frames, unsigned noise)
+{
+    const std::vector<std::string> sent = RandomFrames(frames, 6);
     const std::vector<float> audio = KeyFrames(sent, keying, noise);
 
     const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
@@ -331,17 +338,7 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
 TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
 {
     for (const unsigned seed : {251u, 320u}) {
-        std::mt19937 random(seed);
-        std::vector<std::string> sent;
-        for (int f = 0; f < 4; ++f) {
-            std::string frame = "QIRE";
-            for (int b = 0; b < 11; ++b) {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, " %02X", unsigned(random() % 256));
-                frame += hex;
-            }
-            sent.push_back(frame);
-        }
+        const std::vector<std::string> sent = RandomFrames(seed, 4);
         const std::vector<float> audio =
             KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = 0.0});
         const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);

@@ -66,9 +66,9 @@ constexpr double RunsPlaceDots = 3.0;
 // A reading that did not hold when the clock was moved, or whose slots hold
 // what it does not explain, is still right most of the time. Of the digits
 // so flagged that the reading was sure of, bench/audio's six sweeps had 90 %
-// (drift and QSB) to 98 % right (3,900 digits), bench/reception's cells and
-// keyer.py's long dashes, jitter and Farnsworth gaps at 0 and +10 dB 95 to
-// 100 % (500). Each such digit is right with its own probability times the
+// (drift and QSB) to 100 % right (4,800 digits), bench/reception's cells
+// and keyer.py's long dashes, jitter and Farnsworth gaps at 0 and +10 dB 95
+// to 100 % (480). Each such digit is right with its own probability times the
 // least of these: the risk that the fields lie elsewhere, apart from what
 // each digit is. Under the confidence bar, so that none is shown.
 constexpr double UnsteadyRight = 0.9;

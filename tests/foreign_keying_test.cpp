@@ -334,7 +334,7 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
 // in its null. What the null leaves of it can be another letter with a
 // long gap after it ("5" heard as its first dot, "E"); the keying's runs
 // know nothing of the turn and took such a letter for sure: these frames
-// were shown whole with a wrong byte ("05" as "0E", "7E" as "7C").
+// were shown whole with a wrong byte ("05" as "0E", "7C" as "7E").
 TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
 {
     for (const unsigned seed : {251u, 320u}) {

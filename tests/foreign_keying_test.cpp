@@ -330,6 +330,28 @@ TEST(ForeignKeying, SpinFadedFramesKeepTheirFields)
     expectOnlyHiBetween(slow.Text);
 }
 
+// Digits keyed alike but for one slot (B and 5, F and 5, C and 6) with
+// that slot in a null of a turn twice a second: a strong sender's slot
+// there still holds a good part of its level, and the pair is told apart;
+// at a one-in-a-hundred chance that it sounds key-up, each such digit
+// stayed at 0.99 and these frames came out partial (1 whole of 8).
+TEST(ForeignKeying, SpinNullsBetweenDigitsKeyedAlikeLeaveFramesWhole)
+{
+    int whole = 0;
+    for (const unsigned seed : {2u, 7u}) {
+        const std::vector<std::string> sent = RandomFrames(seed, 4);
+        const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 2.0, .snrDb = 10.0});
+        const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+        const std::set<std::string> right(sent.begin(), sent.end());
+        for (const qire::Frame& frame : decoded.Frames)
+            if (frame.Record.Decoded()) {
+                EXPECT_TRUE(right.count(frame.Record.Text)) << "seed " << seed << ", shown whole: " << frame.Record.Text;
+                ++whole;
+            }
+    }
+    EXPECT_GE(whole, 3);
+}
+
 // A slow turn (one null in two seconds, 30 dB deep) holds most of a letter
 // in its null. What the null leaves of it can be another letter with a
 // long gap after it ("5" heard as its first dot, "E"); the keying's runs

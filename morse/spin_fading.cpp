@@ -25,7 +25,7 @@ constexpr double NullShare = 0.1;     // ... where the turn's level is under thi
 // between them lies in a null, so a digit there is at most 1 - 0.1 x this
 // sure. At 0.1 (before the nulls were placed at half a slot) such digits
 // stayed at 0.99 and left most spun frames partial. From 0.1 down to 0,
-// keyer.py's turns (0.5 to 3 Hz, 20 to 40 dB nulls; 2,000 frames in four
+// keyer.py's turns (0.5 to 3 Hz, 20 to 40 dB nulls; 1,660 frames in four
 // sets) gave no wrong frame, the test keyer's slow ones (0.5 and 1 Hz, 20
 // and 30 dB; 230 frames) the same few; at 0.01 a sixth more came whole.
 constexpr double AnyDepth = 0.01;

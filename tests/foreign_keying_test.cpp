@@ -190,15 +190,9 @@ std::vector<std::string> RandomFrames(unsigned seed, int count)
     return frames;
 }
 
-// Six random frames keyed so (seed `frames` for their bytes, `noise` for
-// the audio), decoded: every frame shown whole must be one sent. Returns
-// how many were.
-int WholeFramesChecked(const Keying& keying, unsigned frames, unsigned noise)
+// Every frame shown whole must be one sent. Returns how many were.
+int WholeFramesSent(const qire::test::Decoded& decoded, const std::vector<std::string>& sent)
 {
-    const std::vector<std::string> sent = RandomFrames(frames, 6);
-    const std::vector<float> audio = KeyFrames(sent, keying, noise);
-
-    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
     const std::set<std::string> right(sent.begin(), sent.end());
     int whole = 0;
     for (const qire::Frame& frame : decoded.Frames)
@@ -207,6 +201,16 @@ int WholeFramesChecked(const Keying& keying, unsigned frames, unsigned noise)
             ++whole;
         }
     return whole;
+}
+
+// Six random frames keyed so (seed `frames` for their bytes, `noise` for
+// the audio), decoded: every frame shown whole must be one sent. Returns
+// how many were.
+int WholeFramesChecked(const Keying& keying, unsigned frames, unsigned noise)
+{
+    const std::vector<std::string> sent = RandomFrames(frames, 6);
+    const std::vector<float> audio = KeyFrames(sent, keying, noise);
+    return WholeFramesSent(qire::test::DecodeSamples(std::span<const float>(audio), 4000), sent);
 }
 
 class ForeignKeyingFrames : public testing::TestWithParam<Keying> {};
@@ -341,13 +345,8 @@ TEST(ForeignKeying, SpinNullsBetweenDigitsKeyedAlikeLeaveFramesWhole)
     for (const unsigned seed : {2u, 7u}) {
         const std::vector<std::string> sent = RandomFrames(seed, 4);
         const std::vector<float> audio = KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 2.0, .snrDb = 10.0});
-        const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
-        const std::set<std::string> right(sent.begin(), sent.end());
-        for (const qire::Frame& frame : decoded.Frames)
-            if (frame.Record.Decoded()) {
-                EXPECT_TRUE(right.count(frame.Record.Text)) << "seed " << seed << ", shown whole: " << frame.Record.Text;
-                ++whole;
-            }
+        SCOPED_TRACE(seed);
+        whole += WholeFramesSent(qire::test::DecodeSamples(std::span<const float>(audio), 4000), sent);
     }
     EXPECT_GE(whole, 3);
 }
@@ -364,10 +363,8 @@ TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
         const std::vector<float> audio =
             KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = 0.0});
         const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
-        const std::set<std::string> right(sent.begin(), sent.end());
-        for (const qire::Frame& frame : decoded.Frames)
-            EXPECT_TRUE(!frame.Record.Decoded() || right.count(frame.Record.Text))
-                << "seed " << seed << ", shown whole: " << frame.Record.Text;
+        SCOPED_TRACE(seed);
+        WholeFramesSent(decoded, sent);
         // Every frame is found; they come out partial.
         EXPECT_EQ(decoded.Frames.size(), sent.size()) << "seed " << seed << "\n" << decoded.Text;
     }

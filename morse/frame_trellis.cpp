@@ -289,6 +289,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
     // fields, several times longer, fix it.
     std::optional<SpinFading> spin;
     std::vector<double> nullLevel;  // the turn at half a slot's resolution (second pass): where its nulls lie
+    std::vector<LevelSpread> levelSpread;  // ... and the levels its key-down slots hold there
     if (spinPeriod > 0.0)
         spin = FindSpinFading(energy, {}, FieldDuty, spinPeriod * (1.0 - SpinSearch),
                               spinPeriod * (1.0 + SpinSearch), 0.0, 0.0);
@@ -370,6 +371,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                     spin = sharper;
                 spinning(SpinLevels(energy, keyDown, spin->Period));
                 nullLevel = SpinNullLevels(energy, keyDown, spin->Period);
+                levelSpread = SpinLevelSpread(energy, keyDown, spin->Period);
             } else {
                 for (int k = 0; k < seen; ++k) {
                     double sum = 0.0;
@@ -404,9 +406,20 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         // chance that the phase did not hold there (a pitch excursion): then
         // by its energy again. Where the slots around disagree among
         // themselves, their phase is no reference, and the energy alone counts.
+        // Under a spin a slot is weighed against each level its point of
+        // the turn shows, equally likely; where the point shows too few,
+        // against the turn's level held to its nulls.
+        auto spread = [&](std::size_t i, auto&& llr) {
+            if (i >= levelSpread.size() || levelSpread[i][0] <= 0.0)
+                return llr(level[i]);
+            double v = NegInf;
+            for (const double l : levelSpread[i])
+                v = LogAddExp(v, llr(l));
+            return v - std::log(static_cast<double>(SpreadLevels));
+        };
         auto keyedLlr = [&](int o, int k) {
             const auto i = static_cast<std::size_t>(k);
-            const double alone = KeyDownLlr(u[at(o, k)], level[i]);
+            const double alone = spread(i, [&](double l) { return KeyDownLlr(u[at(o, k)], l); });
             if (pass == 0)
                 return alone;
             const double held =
@@ -414,8 +427,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 std::clamp((carrier.Coherence[i] - LeastCoherence) / (FullCoherence - LeastCoherence), 0.0, 1.0);
             if (held <= 0.0)
                 return alone;
+            const std::complex<double> z = sum[at(o, k)] * carrier.Spin[i] / rms;
             const double coherent =
-                ReferencedKeyDownLlr(sum[at(o, k)] * carrier.Spin[i] / rms, carrier.Reference[i], level[i]);
+                spread(i, [&](double l) { return ReferencedKeyDownLlr(z, carrier.Reference[i], l); });
             return LogAddExp(std::log(held) + coherent, std::log1p(-held) + alone);
         };
         // Under a spin the level is a model of the turn, not a measurement.

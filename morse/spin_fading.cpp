@@ -29,6 +29,10 @@ constexpr double NullShare = 0.1;     // ... where the turn's level is under thi
 // sets) gave no wrong frame, the test keyer's slow ones (0.5 and 1 Hz, 20
 // and 30 dB; 230 frames) the same few; at 0.01 a sixth more came whole.
 constexpr double AnyDepth = 0.01;
+// Points of the fine turn either side pooled for a slot's levels: a slot
+// either way, as far as a null may lie off the turn found. Half as far
+// (a half-slot) left a wrong "ok" frame on the test keyer's slow nulls.
+constexpr int SpreadPoints = 2;
 
 using BinLevels = std::array<double, Bins>;
 
@@ -179,6 +183,53 @@ std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<con
             levels[static_cast<std::size_t>(p)] = std::max(LeastLevel, v / n);
     }
     return Spread(levels, period, energy.size());
+}
+
+std::vector<LevelSpread> SpinLevelSpread(std::span<const double> energy, std::span<const char> keyDown, double period)
+{
+    const int points = std::max(Bins, static_cast<int>(std::lround(period / NullPointSlots)));
+    std::vector<std::vector<double>> folded(static_cast<std::size_t>(points));
+    for (std::size_t k = 0; k < energy.size() && k < keyDown.size(); ++k)
+        if (keyDown[k] == 1)
+            folded[static_cast<std::size_t>(PointOf(k, period, points))].push_back(energy[k]);
+    std::vector<LevelSpread> spread(static_cast<std::size_t>(points));
+    std::vector<double> near;
+    for (int p = 0; p < points; ++p) {
+        near.clear();
+        for (int d = -SpreadPoints; d <= SpreadPoints; ++d) {
+            const auto& slots = folded[static_cast<std::size_t>((p + d + points) % points)];
+            near.insert(near.end(), slots.begin(), slots.end());
+        }
+        LevelSpread& levels = spread[static_cast<std::size_t>(p)];
+        if (near.empty()) {
+            levels.fill(LeastLevel);  // no key-down slot near: a null
+            continue;
+        }
+        const double n = static_cast<double>(near.size());
+        double mean = 0.0, square = 0.0;
+        for (const double e : near) {
+            mean += e;
+            square += e * e;
+        }
+        mean /= n;
+        const double variance = square / n - mean * mean;
+        if (near.size() < 2 * SpreadLevels || !(variance > 0.0)) {
+            levels.fill(0.0);  // too few to show a spread
+            continue;
+        }
+        // A key-down slot's energy over noise at level L has mean L + 1 and
+        // variance 2L + 1: what is spread beyond that is the level's.
+        const double shrink = std::sqrt(std::max(0.0, variance - (2.0 * mean - 1.0)) / variance);
+        std::sort(near.begin(), near.end());
+        for (int i = 0; i < SpreadLevels; ++i) {
+            const double q = near[static_cast<std::size_t>((i + 0.5) * n / SpreadLevels)];
+            levels[static_cast<std::size_t>(i)] = std::max(LeastLevel, mean - 1.0 + (q - mean) * shrink);
+        }
+    }
+    std::vector<LevelSpread> out(energy.size());
+    for (std::size_t k = 0; k < energy.size(); ++k)
+        out[k] = spread[static_cast<std::size_t>(PointOf(k, period, points))];
+    return out;
 }
 
 std::vector<double> HeldToNulls(std::span<const double> level)

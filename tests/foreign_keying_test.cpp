@@ -370,6 +370,25 @@ TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
     }
 }
 
+// On a slow turn's edges (one null in two seconds, 30 dB deep) the level
+// falls tenfold within a few slots, and the turn, folded over a couple of
+// dozen turns, knows its edges only so well: one level per point of it,
+// taken mostly from the loud side, called a dash's quiet slot there key-up
+// and read "7" (--...) as a sure "3" (...--), "2" (..---) as "8" (---..):
+// these frames were shown whole with a wrong byte.
+TEST(ForeignKeying, SlowSpinNullEdgesDoNotMakeSureSigns)
+{
+    for (const auto& [seed, snrDb] : {std::pair{170u, 0.0}, std::pair{125u, 10.0}}) {
+        const std::vector<std::string> sent = RandomFrames(seed, 4);
+        const std::vector<float> audio =
+            KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = snrDb});
+        const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+        SCOPED_TRACE(seed);
+        WholeFramesSent(decoded, sent);
+        EXPECT_EQ(decoded.Frames.size(), sent.size()) << decoded.Text;
+    }
+}
+
 // A station keying without frames (a call, its words) is read whole; when
 // it tumbles (nulls 1.5 or 2 times a second), its words wait until the
 // turn is heard and are read on it: a word shown without "?" is a word

@@ -144,3 +144,42 @@ TEST(SpinFading, QuietSlotsInNullsOfStrongSendersAreKeyUp)
 }
 
 }  // namespace
+
+// A slow turn (a null every 37 slots, 30 dB deep, its power |cos|^3)
+// folded on a period 0.2 % off, as a refined period may be: over two
+// dozen turns its steep edges smear, and one level per point (the mean of
+// its slots) lies far over what many key-down slots there hold. The levels
+// a slot may hold reach down to its own; where the level holds, they
+// spread by little more than the level's own uncertainty, not by the noise.
+TEST(SpinFading, LevelsOnANullsEdgesReachDownToWhatTheSlotsHold)
+{
+    constexpr double Period = 36.7;
+    const auto gain = [](int s) {
+        return std::max(0.001, std::pow(std::abs(std::cos(std::numbers::pi * (s + 0.5) / Period)), 3));
+    };
+    const Keyed k = Key(900, 130.0, gain, 5);
+    const auto spread = qire::morse::SpinLevelSpread(k.energy, k.down, 1.002 * Period);
+    const auto fine = qire::morse::SpinNullLevels(k.energy, k.down, 1.002 * Period);
+    int edges = 0, fineOver = 0, spreadOver = 0;
+    for (std::size_t i = 0; i < k.down.size(); ++i) {
+        const double own = 130.0 * gain(static_cast<int>(i));
+        if (!k.down[i] || own < 0.03 * 130.0 || own > 0.3 * 130.0)
+            continue;
+        ++edges;
+        fineOver += fine[i] > 1.5 * own ? 1 : 0;
+        spreadOver += spread[i][0] > 1.5 * own ? 1 : 0;
+    }
+    ASSERT_GT(edges, 50);
+    EXPECT_GE(fineOver, 5) << "the case shows nothing: one level per point holds the edges";
+    EXPECT_LE(spreadOver, edges / 50);
+
+    // A steady level of 10 over the noise: a key-down slot's energy spreads
+    // by half of it (quantiles 0.3 to 1.9 of it), the levels far less.
+    constexpr double Level = 10.0;
+    const Keyed steady = Key(900, Level, [](int) { return 1.0; }, 6);
+    for (const auto& levels : qire::morse::SpinLevelSpread(steady.energy, steady.down, Period))
+        for (const double l : levels) {
+            EXPECT_GT(l, 0.5 * Level);
+            EXPECT_LT(l, 1.7 * Level);
+        }
+}

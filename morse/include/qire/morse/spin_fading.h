@@ -7,6 +7,7 @@
 // the level taken over a few letters.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -75,5 +76,19 @@ std::vector<double> SpinLevels(std::span<const double> energy, std::span<const c
 // (weights 1, 2, 1); a point without key-down slots near is taken as a null.
 inline constexpr double NullPointSlots = 0.5;
 std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<const char> keyDown, double period);
+
+// The key-down levels a slot may hold at its point of the turn, as the
+// key-down slots there show them. On a null's steep edge one level is no
+// model: the slots folded on a point of it meet the null at slightly
+// different phases (the period is known only so well, a slot spans part of
+// the edge), and their mean, taken mostly from the loud side, would call a
+// quiet key-down slot there key-up. The slots on the points (half a slot)
+// within a slot either way give SpreadLevels quantiles of their energies,
+// drawn toward their mean by what noise alone spreads them; a slot is
+// scored against each, equally likely. Where those points hold fewer than
+// twice SpreadLevels slots, all are 0: no spread shown.
+inline constexpr int SpreadLevels = 4;
+using LevelSpread = std::array<double, SpreadLevels>;
+std::vector<LevelSpread> SpinLevelSpread(std::span<const double> energy, std::span<const char> keyDown, double period);
 
 }  // namespace qire::morse

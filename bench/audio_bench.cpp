@@ -4,7 +4,7 @@
 //
 //   audio_bench synth OUT [options]     write a recording (and OUT.frames)
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
-//   audio_bench sweep CONDITION [--frames N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P] [--frame-bar P] [--keep]
+//   audio_bench sweep CONDITION [--frames N] [--repeats N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P] [--frame-bar P] [--keep]
 //     prints a summary line, then the calibration of the digits', fields' and
 //     frames' confidences pooled over the points
 //   audio_bench noise SECONDS [--rate HZ]
@@ -278,7 +278,20 @@ struct Point {
     test::FrameScore best;  // our most likely reading, every sign shown however unsure
     test::FrameScore theirs;
     bool theirsRun = false;
+    int passes = 0;  // of ours, each of `frames` frames, pooled
 };
+
+void Add(test::FrameScore& into, const test::FrameScore& s)
+{
+    into.Sent += s.Sent;
+    into.Whole += s.Whole;
+    into.Wrong += s.Wrong;
+    into.Partial += s.Partial;
+    into.PartialWrong += s.PartialWrong;
+    into.Garbled += s.Garbled;
+    into.FieldsRight += s.FieldsRight;
+    into.FieldsWrong += s.FieldsWrong;
+}
 
 int Sweep(const Args& args)
 {
@@ -299,10 +312,15 @@ int Sweep(const Args& args)
     const double bottom = args.Number("to", -16);
     std::map<double, Point> points;
     test::Calibration calibration;  // pooled over the sweep's points
+    double worst = 0.0;             // the largest share of wrong "ok" frames of one pass
 
+    // Decodes one pass at `snr` (the n-th there: each its own frames and
+    // noise) and adds its scores to the point's.
     auto run = [&](double snr, bool ours, bool theirs) -> Point& {
         Point& p = points[snr];
-        const auto pass = synth::RandomPass(static_cast<std::uint64_t>(1000 + std::lround(snr * 10)), frames, true);
+        const std::uint64_t again = 100000u * static_cast<std::uint64_t>(ours ? p.passes : 0);
+        const auto pass =
+            synth::RandomPass(static_cast<std::uint64_t>(1000 + std::lround(snr * 10)) + again, frames, true);
         synth::ToneSettings tone;
         tone.Wpm = condition->wpm;
         tone.SampleRate = condition->rate;
@@ -311,7 +329,7 @@ int Sweep(const Args& args)
         tone.DriftHz = condition->drift;
         tone.DriftMaxRateHzPerS = condition->driftRate;
         tone.FadeDepthDb = condition->fade;
-        tone.Seed = static_cast<std::uint64_t>(5000 + std::lround(snr * 10));
+        tone.Seed = static_cast<std::uint64_t>(5000 + std::lround(snr * 10)) + again;
         const std::string path = work + "/" + name + ".wav";
         synth::BeaconSynth beacon(pass.Text, tone);
         if (!synth::WriteRecording(path, beacon, tone.SampleRate, synth::FileKind::Wav16)) {
@@ -321,16 +339,27 @@ int Sweep(const Args& args)
         if (ours) {
             const morse::DecoderSettings settings = DecoderFrom(args);
             const Decoded decoded = DecodeFile(path, settings);
-            p.ours = test::ScoreText(decoded.text, pass.Frames);
+            const test::FrameScore score = test::ScoreText(decoded.text, pass.Frames);
             calibration.Add(decoded.signs, test::SentFrames(pass, tone.LeadSeconds, 1.2 / tone.Wpm));
             // What the confidence bars cost: the same recording with every
             // sign shown. Where every frame came out whole it is the same.
-            p.best = p.ours;
-            if (p.ours.Whole < p.ours.Sent) {
+            test::FrameScore best = score;
+            if (score.Whole < score.Sent) {
                 morse::DecoderSettings unbarred = settings;
                 unbarred.ConfidenceBar = unbarred.FrameConfidenceBar = 0.0;
-                p.best = test::ScoreText(DecodeFile(path, unbarred).text, pass.Frames);
+                best = test::ScoreText(DecodeFile(path, unbarred).text, pass.Frames);
             }
+            Add(p.ours, score);
+            Add(p.best, best);
+            ++p.passes;
+            if (score.Sent > 0)
+                worst = std::max(worst, static_cast<double>(score.Wrong) / score.Sent);
+            std::fprintf(stderr, "%s %+5.1f dB (pass %d): ours %2d/%d whole %d wrong, %d partial %d partial wrong, "
+                         "fields %d/%d right %d wrong (most likely reading right %d)",
+                         name.c_str(), snr, p.passes, score.Whole, frames, score.Wrong, score.Partial,
+                         score.PartialWrong, score.FieldsRight, 11 * score.Sent, score.FieldsWrong, best.Whole);
+        } else {
+            std::fprintf(stderr, "%s %+5.1f dB:", name.c_str(), snr);
         }
         if (theirs) {
             p.theirs = test::ScoreText(MultimonText(path, work), pass.Frames);
@@ -339,17 +368,16 @@ int Sweep(const Args& args)
         if (args.Has("keep")) {
             // The recording and its frames stay, for a look at what went wrong.
             char kept[64];
-            std::snprintf(kept, sizeof kept, "/%s_%+.1f", name.c_str(), snr);
+            if (p.passes > 1)
+                std::snprintf(kept, sizeof kept, "/%s_%+.1f_%d", name.c_str(), snr, p.passes);
+            else
+                std::snprintf(kept, sizeof kept, "/%s_%+.1f", name.c_str(), snr);
             std::filesystem::rename(path, work + kept + ".wav");
             std::ofstream framesOut(work + kept + ".frames");
             framesOut << pass.Text;
         } else {
             std::remove(path.c_str());
         }
-        std::fprintf(stderr, "%s %+5.1f dB: ours %2d/%d whole %d wrong, %d partial %d partial wrong, fields "
-                     "%d/%d right %d wrong (most likely reading right %d)", name.c_str(), snr, p.ours.Whole, frames,
-                     p.ours.Wrong, p.ours.Partial, p.ours.PartialWrong, p.ours.FieldsRight, 11 * p.ours.Sent,
-                     p.ours.FieldsWrong, p.best.Whole);
         if (theirs)
             std::fprintf(stderr, ", multimon-ng %2d whole %d wrong", p.theirs.Whole, p.theirs.Wrong);
         std::fprintf(stderr, "\n");
@@ -415,8 +443,28 @@ int Sweep(const Args& args)
         else if (at && points.count(*at - 1.0) && !ours && !points[*at - 1.0].theirsRun)
             run(*at - 1.0, false, true);
     }
+    // One pass of 100 frames decides a point only to a few frames: a fluke
+    // of three in a hundred at the point below the 90 % point (or at it)
+    // moves it by a dB. Both are decoded on `repeats` more passes each,
+    // their frames pooled, and again where that moved the point.
+    const int repeats = static_cast<int>(args.Number("repeats", 0));
+    for (int round = 0; round < 4 && repeats > 0; ++round) {
+        const auto at = ninety(Reading::Ours);
+        if (!at)
+            break;
+        bool more = false;
+        for (const double snr : {*at, *at - 1.0}) {
+            if (snr < bottom - 1e-9)
+                continue;
+            while (points[snr].passes < 1 + repeats) {
+                run(snr, true, false);
+                more = true;
+            }
+        }
+        if (!more)
+            break;
+    }
     int sent = 0, wrong = 0, shownOk = 0, partial = 0, partialWrong = 0, fieldsWrong = 0, fieldsShown = 0;
-    double worst = 0.0;
     for (const auto& [snr, p] : points) {
         sent += p.ours.Sent;
         wrong += p.ours.Wrong;
@@ -425,8 +473,6 @@ int Sweep(const Args& args)
         partialWrong += p.ours.PartialWrong;
         fieldsWrong += p.ours.FieldsWrong;
         fieldsShown += p.ours.FieldsRight + p.ours.FieldsWrong;
-        if (p.ours.Sent > 0)
-            worst = std::max(worst, static_cast<double>(p.ours.Wrong) / p.ours.Sent);
     }
     const auto ours90 = ninety(Reading::Ours);
     const auto best90 = ninety(Reading::Best);

@@ -70,8 +70,14 @@ constexpr double RunsPlaceDots = 3.0;
 // and keyer.py's long dashes, jitter and Farnsworth gaps at 0 and +10 dB 95
 // to 100 % (480). Each such digit is right with its own probability times the
 // least of these: the risk that the fields lie elsewhere, apart from what
-// each digit is. Under the confidence bar, so that none is shown.
-constexpr double UnsteadyRight = 0.9;
+// each digit is, which all of them share (`FieldDigit::Shared`: a field's
+// or the frame's probability counts it once; counted for each digit, it
+// made flagged fields twice as unsure as they were). Taken between those
+// rates: so, the calibration bin that holds these digits had 4.9 % (14 WPM)
+// to 9.7 % (drift and QSB) of them wrong in bench/audio's six sweeps (2,300
+// to 2,900 frames each), within a factor 2 of 7 %; at 0.9, 14 WPM's was
+// not. Under the confidence bar, so that none is shown.
+constexpr double UnsteadyRight = 0.93;
 // Fields placed from an end that may be the next marker's "DE": 40 % of
 // those digits were right in the same sweeps (400 digits; 30 % steady,
 // 67 % at 48 kHz).
@@ -771,8 +777,10 @@ FieldsDecode CwDecoder::Steadied(const MarkerFit& fit, FieldsDecode fields, int 
                                         fields.Digits[g].Confidence < settings_.ConfidenceBar);
     }
     if (!steady)
-        for (FieldDigit& d : fields.Digits)
+        for (FieldDigit& d : fields.Digits) {
             d.Confidence *= UnsteadyRight;
+            d.Shared *= UnsteadyRight;
+        }
     return fields;
 }
 
@@ -790,8 +798,10 @@ FieldsDecode CwDecoder::AnchoredAtEnd(FieldsDecode fields) const
     std::size_t g = 0;
     while (g < n && Sure(fields.Digits[g]))
         ++g;
-    for (; g < n; ++g)
+    for (; g < n; ++g) {
         fields.Digits[g].Confidence *= UnanchoredRight;
+        fields.Digits[g].Shared *= UnanchoredRight;
+    }
     return fields;
 }
 
@@ -962,8 +972,10 @@ FieldsDecode CwDecoder::NoSurerThan(FieldsDecode fields, const FieldsDecode& ear
 {
     for (FieldDigit& d : fields.Digits)
         for (const FieldDigit& e : early.Digits)
-            if (e.Letter == d.Letter && std::abs(e.Start - d.Start) < slot)
-                d.Confidence = std::min(d.Confidence, e.Confidence);
+            if (e.Letter == d.Letter && std::abs(e.Start - d.Start) < slot && e.Confidence < d.Confidence) {
+                d.Confidence = e.Confidence;
+                d.Shared = e.Shared;
+            }
     return fields;
 }
 
@@ -1024,6 +1036,7 @@ void CwDecoder::EmitFrame(const MarkerFit& fit, const FieldsDecode& decoded, std
         const bool sure = shown[g];
         Emit(out, sure ? std::string(1, d.Letter) : std::string("?"), d.Start, d.End, slot, snrDb, d.Confidence);
         out.back().Likely = d.Letter;
+        out.back().Shared = d.Shared;
         lastEnd = d.End;
     }
     Emit(out, "\n", lastEnd, lastEnd, slot, snrDb, 1.0);

@@ -55,14 +55,15 @@ HeardAt SignFrames::HeardFor(const TextSpan& span) const
     heard.PitchHz = last.PitchHz;
     heard.Wpm = last.Wpm;
     heard.SnrDb = last.SnrDb;
-    // The frame's probability: that of all its signs from the marker on,
-    // each sign's confidence being its probability of being right.
-    heard.Confidence = 1.0;
+    // The frame's probability: that of all its signs from the marker on
+    // being right together.
+    JointConfidence together;
     for (std::size_t i = signAt[marker == std::string::npos ? 0 : marker]; i <= signAt.back(); ++i) {
         const DecodedSign& sign = held_[i].Sign;
         if (sign.Text.find_first_not_of(" \r\n") != std::string::npos)
-            heard.Confidence *= sign.Confidence;
+            together.Add(sign);
     }
+    heard.Confidence = together.Value();
     return heard;
 }
 

@@ -1422,6 +1422,32 @@ TEST(CliPartial, ReportWritesQuestionMarksInItsTwentyTwoLines)
         << r.out;
 }
 
+// A risk that all of a frame's digits share (that its fields lie where
+// they were read) is part of each digit's confidence and counts once in
+// the frame's probability, not once for each of its 22 digits.
+TEST(CliPartial, ARiskTheDigitsShareCountsOnceInTheFramesProbability)
+{
+    std::vector<HeardAt> heard;
+    morse::SignFrames signs([&](const Frame&, const HeardAt& at) { heard.push_back(at); });
+    const std::string line = kPartialLine + "\n";
+    const std::size_t fields = line.find("QIRE") + 4;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        morse::DecodedSign sign;
+        sign.Text = std::string(1, line[i]);
+        sign.StartSeconds = 0.3 * static_cast<double>(i);
+        sign.EndSeconds = sign.StartSeconds + 0.2;
+        sign.Confidence = 1.0;
+        if (i >= fields && line[i] != ' ' && line[i] != '\n') {
+            sign.Shared = 0.9;
+            sign.Confidence = 0.9 * (line[i] == '?' ? 0.5 : line[i] == 'B' ? 0.8 : 1.0);
+        }
+        signs.Feed(sign);
+    }
+    signs.Finish();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard.front().Confidence, 0.9 * 0.5 * 0.8, 1e-12);
+}
+
 // A frame from a recording whose text holds "?" is partial too, and carries
 // the frame's probability: that of its signs together.
 TEST(CliPartial, FrameFromSignsIsPartialWithItsProbability)

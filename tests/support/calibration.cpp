@@ -74,24 +74,24 @@ void Calibration::Add(const std::vector<morse::DecodedSign>& signs, const std::v
         for (const SentFrame& f : sent)
             if (std::abs(f.FieldsStart - digits.front()->StartSeconds) < MatchSeconds)
                 match = &f;
-        double frameRight = 1.0;
+        morse::JointConfidence frameRight;
         bool frameWrong = false;
         for (std::size_t f = 0; f < 11; ++f) {
-            double fieldRight = 1.0;
+            morse::JointConfidence fieldRight;
             bool fieldWrong = false;
             for (std::size_t h = 0; h < 2; ++h) {
                 const morse::DecodedSign& d = *digits[2 * f + h];
                 const int nibble = match ? (h == 0 ? match->Bytes[f] >> 4 : match->Bytes[f] & 15) : -1;
                 const bool wrong = nibble < 0 || d.Likely != Hex[nibble];
                 Count(Digit, 1.0 - d.Confidence, wrong);
-                fieldRight *= d.Confidence;
+                fieldRight.Add(d);
+                frameRight.Add(d);
                 fieldWrong = fieldWrong || wrong;
             }
-            Count(Field, 1.0 - fieldRight, fieldWrong);
-            frameRight *= fieldRight;
+            Count(Field, 1.0 - fieldRight.Value(), fieldWrong);
             frameWrong = frameWrong || fieldWrong;
         }
-        Count(Frame, 1.0 - frameRight, frameWrong);
+        Count(Frame, 1.0 - frameRight.Value(), frameWrong);
     }
 }
 

@@ -2,6 +2,7 @@
 // to its caller, sign by sign.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 namespace qire::morse {
@@ -16,6 +17,11 @@ struct DecodedSign {
     double Wpm = 0.0;
     double SnrDb = 0.0;         // key-down tone over noise in 2500 Hz
     double Confidence = 0.0;    // probability that Text is right, 0 to 1
+    // The part of Confidence that this sign shares with the other signs of
+    // its frame that have one (that the fields lie where they were read):
+    // a risk of them all together, which a product of their confidences
+    // would count once for each. 1 where there is none.
+    double Shared = 1.0;
     // A sign of a frame's line: its marker, fields and line end, which the
     // decoder gives out together.
     bool InFrame = false;
@@ -23,6 +29,23 @@ struct DecodedSign {
     // "?" for lack of confidence (then Confidence is that reading's); 0 for
     // every other sign. What the confidences are calibrated against.
     char Likely = 0;
+};
+
+// The probability that a set of signs is right together: the product of
+// each one's own part, times the part they share taken once (the least of
+// theirs: a sign with a smaller one shares every larger one too).
+class JointConfidence {
+public:
+    void Add(const DecodedSign& sign)
+    {
+        own_ *= sign.Confidence / std::max(sign.Shared, 1e-12);
+        shared_ = std::min(shared_, sign.Shared);
+    }
+    double Value() const { return std::min(1.0, own_ * shared_); }
+
+private:
+    double own_ = 1.0;
+    double shared_ = 1.0;
 };
 
 }  // namespace qire::morse

@@ -22,7 +22,8 @@ inline constexpr int FieldDigits = 22;
 struct FieldDigit {
     char Letter = '?';
     double Confidence = 0.0;
-    double Start = 0.0;  // baseband positions
+    double Shared = 1.0;  // the part of it every digit so marked shares (`DecodedSign::Shared`)
+    double Start = 0.0;   // baseband positions
     double End = 0.0;
 };
 

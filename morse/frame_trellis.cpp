@@ -7,6 +7,7 @@
 #include "qire/morse/sign_shape.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
+#include "qire/morse/unexplained_slot.h"
 
 #include <algorithm>
 #include <array>
@@ -60,23 +61,6 @@ constexpr double PhaseHeld = 0.999;          // chance that a slot's carrier pha
 constexpr double LeastCoherence = 0.4;
 constexpr double FullCoherence = 0.7;
 constexpr double MaxSlotSnr = 1000.0;         // no slot is trusted beyond 30 dB (energy over noise)
-// A slot on the reading's path that the reading does not explain: key up
-// but loud (a dash longer than three dots, a gap shorter than the clock's,
-// another signal), or key down but far quieter than the level around it
-// where noise cannot make it so (a null). Its digit is then unsure however
-// well it scored: the audio does not fit the model there, and a confident
-// reading of it would be a guess. Noise alone makes a loud key-up slot
-// about once in 10^5 slots (energy over noise exp(-11.5)), a quiet key-down
-// slot at the level below less often still.
-constexpr double LoudKeyUp = 11.5;           // energy over noise
-constexpr double LoudShare = 0.1;            // ... and over this share of the level (a third of a slot's overlap)
-constexpr double QuietShare = 0.1;           // key-down energy under this share of the level ...
-constexpr double QuietFromLevel = 50.0;      // ... counts where the level is at least this
-constexpr double MisfitConfidence = 1e-3;    // a digit's confidence is scaled by this
-// A slot that a sign fills in part: its share of a dot, and this much for
-// the keying's edges and the filter's ringing, squared, is the most of the
-// level it may hold (a half-filled slot 0.64, well under a full one).
-constexpr double PartMargin = 0.3;
 
 struct Sign {
     char Letter;
@@ -672,7 +656,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             }
         }
         // Whether the slots of a digit and the gap after it, as read, hold
-        // one that the reading does not explain.
+        // one that the reading does not explain (`Unexplained`).
         auto misfits = [&](const SignShape& shape, int g, int k, int o) {
             // The sign's own slots; the gap after it (however stretched) is
             // key-up up to the next sign. A slot that a long or short dash
@@ -681,16 +665,11 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             // it may not sound as if the key were down in most of it.
             const int span = std::min((shape.Eighths + gapEighths(g)) / 8, seen - k);
             for (int j = 0; j < span; ++j) {
-                const int filled = KeyedEighths(shape, 8 * j, 8 * j + 8);
-                const double part = filled / 8.0 + PartMargin;
-                const double e = u[at(o, k + j)];
                 const double l = level[static_cast<std::size_t>(k + j)];
-                if (filled <= 4 && e > std::max(LoudKeyUp, 1.0 + std::max(LoudShare, part * part) * l))
-                    return true;
                 // In a spin's null a key-down slot may lie deeper than the
                 // turn shows (the null's floor, as the slots are scored).
-                const double least = inNull(k + j) ? NullFloorShare * l : l;
-                if (filled == 8 && least >= QuietFromLevel && e < 1.0 + QuietShare * least)
+                if (Unexplained(u[at(o, k + j)], KeyedEighths(shape, 8 * j, 8 * j + 8), l,
+                                inNull(k + j) ? NullFloorShare * l : l))
                     return true;
             }
             return false;

@@ -7,6 +7,7 @@
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
 #include "qire/morse/tone_front_end.h"
+#include "qire/morse/unexplained_slot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,11 @@ namespace qire::morse {
 
 namespace {
 
-constexpr int PlainMaxOffset = 3;            // eighths of a dot
+// Timing offsets, eighths of a dot: half a dot each way, so that a sign
+// midway between slots fits (after stretched gaps, or dashes of other than
+// whole dots), and a reading that slips past half a dot moves on to the
+// neighbouring slot.
+constexpr int MaxOffset = 4;
 constexpr double OffsetStep = 1.0 / 8.0;
 constexpr double SlipStay = -0.105;
 constexpr double SlipMove = -3.0;
@@ -30,6 +35,9 @@ constexpr double MaxRise = 4.0;              // ... and rise 6 dB above it
 constexpr double KeyedLevel = 3.0;           // below this, the slots nearby are taken as idle
 constexpr double SpinSearch = 0.03;          // the frame's spin period is this close (relative)
 constexpr double NullConfidence = 0.5;       // the most a sign in a spin's null is trusted
+constexpr std::size_t RefitSigns = 8;        // signs read before the clock is fitted to them
+constexpr double RefitEighths = 3.0;         // ... and the slips across them that make it worth it
+constexpr double RefitMost = 0.03;           // the most the dot length is corrected
 
 struct Sign {
     char Letter;
@@ -76,10 +84,8 @@ std::vector<double> LocalLevel(std::span<const double> energy, double signal, in
     return level;
 }
 
-}  // namespace
-
-FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, double noise, double signal,
-                        int slots, int unseen, double gapStretch, std::optional<double> turn, double dashDots)
+FreeText ReadFreeText(const BasebandRing& history, double start, double slot, double noise, double signal, int slots,
+                      int unseen, double gapStretch, std::optional<double> turn, double dashDots, bool clockFitted)
 {
     const double spinPeriod = turn.value_or(0.0);
     // Letter and word gaps in eighths of a dot: a stretched one need not
@@ -88,11 +94,7 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     const int letterGap = static_cast<int>(std::lround(24.0 * gapStretch));
     const int wordGap = static_cast<int>(std::lround(56.0 * gapStretch));
     const auto signs = Signs(dashDots);
-    // Half a dot each way then, so that a sign midway between slots fits;
-    // so too after dashes of other than whole dots.
-    const bool whole = std::all_of(signs.begin(), signs.end(), [](const Sign& s) { return s.Shape.Whole && s.Shape.Eighths % 8 == 0; });
-    const int maxOffset = letterGap % 8 == 0 && wordGap % 8 == 0 && whole ? PlainMaxOffset : 4;
-    const int offsets = 2 * maxOffset + 1;
+    const int offsets = 2 * MaxOffset + 1;
     FreeText result{{}, spinPeriod};
     std::vector<TextSign>& text = result.Signs;
     const int seen = std::min(slots, LongestText);
@@ -100,9 +102,9 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     if (seen < 4 || noise <= 0.0 || signal <= 0.0)
         return result;
     const std::size_t width = static_cast<std::size_t>(K + 1);
-    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + maxOffset) * width + static_cast<std::size_t>(k); };
+    auto at = [&](int o, int k) { return static_cast<std::size_t>(o + MaxOffset) * width + static_cast<std::size_t>(k); };
     std::vector<double> u(static_cast<std::size_t>(offsets) * width, 0.0);
-    for (int o = -maxOffset; o <= maxOffset; ++o)
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
         for (int k = 0; k < seen; ++k)
             u[at(o, k)] = history.Energy(start + (k + 1 + o * OffsetStep) * slot, slot) / noise;
     const std::span<const double> energy = std::span(u).subspan(at(0, 0), static_cast<std::size_t>(seen));
@@ -128,7 +130,7 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
         }
     }
     std::vector<double> sums(static_cast<std::size_t>(offsets) * width, 0.0);
-    for (int o = -maxOffset; o <= maxOffset; ++o)
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
         for (int k = 0; k < K; ++k) {
             const auto i = static_cast<std::size_t>(k);
             double llr = k < seen ? KeyDownLlr(u[at(o, k)], level[i]) : 0.0;
@@ -139,7 +141,7 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     auto score = [&](const Sign& s, int k, int o) {
         double v = SignPrior;
         for (const KeyedSpan& run : s.Shape.Runs) {
-            const SlotAndOffset r = RunAt(k, o, run.Start, maxOffset);
+            const SlotAndOffset r = RunAt(k, o, run.Start, MaxOffset);
             v += sums[at(r.Offset, r.Slot + run.Length)] - sums[at(r.Offset, r.Slot)];
         }
         return v;
@@ -152,7 +154,7 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     const std::size_t layer = static_cast<std::size_t>(offsets) * width;
     auto cell = [&](int o, int k, int type) { return static_cast<std::size_t>(type) * layer + at(o, k); };
     std::vector<double> forward(2 * layer, NegInf), backward(2 * layer, NegInf);
-    for (int o = -maxOffset; o <= maxOffset; ++o)
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
         forward[cell(o, 0, 1)] = -0.3 * o * o;
     // visit(next k, next o, next type, score, sign or nullptr, gap)
     auto each = [&](int k, int o, int type, auto&& visit) {
@@ -165,15 +167,19 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
             for (const int gap : {letterGap, wordGap}) {
                 const auto [after, base] = AfterGap(k, o, s.Shape.Eighths + gap);
                 const int next = std::min(K, after);
-                for (int d = -1; d <= 1; ++d)
-                    if (base + d >= -maxOffset && base + d <= maxOffset)
-                        visit(next, base + d, gap == wordGap ? 1 : 0, v + (d == 0 ? SlipStay : SlipMove), &s, gap);
+                for (int d = -1; d <= 1; ++d) {
+                    // A slip past half a dot: the same place, seen from the
+                    // neighbouring slot.
+                    const int wrap = base + d > MaxOffset ? 1 : base + d < -MaxOffset ? -1 : 0;
+                    visit(std::min(K, next + wrap), base + d - 8 * wrap, gap == wordGap ? 1 : 0,
+                          v + (d == 0 ? SlipStay : SlipMove), &s, gap);
+                }
             }
         }
     };
     for (int k = 0; k < K; ++k)
         for (int type = 0; type < 2; ++type)
-            for (int o = -maxOffset; o <= maxOffset; ++o) {
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
                 const double a = forward[cell(o, k, type)];
                 if (a == NegInf)
                     continue;
@@ -182,11 +188,11 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
                     dst = std::max(dst, a + v);
                 });
             }
-    for (int o = -maxOffset; o <= maxOffset; ++o)
+    for (int o = -MaxOffset; o <= MaxOffset; ++o)
         backward[cell(o, K, 0)] = backward[cell(o, K, 1)] = 0.0;
     for (int k = K - 1; k >= 0; --k)
         for (int type = 0; type < 2; ++type)
-            for (int o = -maxOffset; o <= maxOffset; ++o) {
+            for (int o = -MaxOffset; o <= MaxOffset; ++o) {
                 double b = NegInf;
                 each(k, o, type, [&](int k2, int o2, int t2, double v, const Sign*, int) {
                     b = std::max(b, v + backward[cell(o2, k2, t2)]);
@@ -198,13 +204,17 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     // against the best with anything else (another sign, or idle) there.
     int k = 0, o = 0, type = 1;
     double top = NegInf;
-    for (int o0 = -maxOffset; o0 <= maxOffset; ++o0)
+    for (int o0 = -MaxOffset; o0 <= MaxOffset; ++o0)
         if (forward[cell(o0, 0, 1)] + backward[cell(o0, 0, 1)] > top) {
             top = forward[cell(o0, 0, 1)] + backward[cell(o0, 0, 1)];
             o = o0;
         }
     std::vector<std::pair<const Sign*, double>> options;
     std::vector<char> keyDown(static_cast<std::size_t>(seen), 0);  // the slots the reading keys down
+    // Each sign's start against where the clock would have put it: the
+    // slips taken so far, in eighths of a dot.
+    double onClock = 8.0 * k + o;
+    std::vector<std::pair<double, double>> slipped;  // (slot, eighths)
     while (k < K) {
         double best = NegInf;
         int bestK = K, bestO = o, bestType = 1, bestGap = 0;
@@ -224,6 +234,9 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
         });
         if (best == NegInf)
             break;
+        if (bestSign && k < seen)
+            slipped.emplace_back(k, 8.0 * k + o - onClock);
+        onClock += bestSign ? bestSign->Shape.Eighths + bestGap : 8.0;
         if (bestSign) {
             double others = 0.0;
             for (const auto& [s, total] : options)
@@ -232,6 +245,17 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
             TextSign sign;
             sign.Letter = bestSign->Letter;
             sign.Confidence = 1.0 / (1.0 + others);
+            // Its slots and the gap after it as read: one it does not
+            // explain (a clock that is off, another signal) makes it unsure.
+            const int span = std::min((bestSign->Shape.Eighths + bestGap) / 8, seen - k);
+            for (int j = 0; j < span; ++j) {
+                const auto i = static_cast<std::size_t>(k + j);
+                if (Unexplained(u[at(o, k + j)], KeyedEighths(bestSign->Shape, 8 * j, 8 * j + 8), level[i],
+                                inNull[i] ? NullFloorShare * level[i] : level[i])) {
+                    sign.Confidence *= MisfitConfidence;
+                    break;
+                }
+            }
             // A sign in a spin's null may have lost elements there (or
             // their gaps): whatever it scored, it is unsure.
             for (int j = std::max(0, k); j < std::min(seen, k + bestSign->Length); ++j)
@@ -246,13 +270,39 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
                 if (KeyedEighths(bestSign->Shape, 8 * j, 8 * j + 8) == 8)
                     keyDown[static_cast<std::size_t>(k + j)] = 1;
         }
-        (void)bestGap;
         k = bestK;
         o = bestO;
         type = bestType;
     }
     while (!text.empty() && text.back().Letter == 0)
         text.pop_back();
+    // A clock a little off (its dot measured on a few seconds of keying)
+    // drifts from the keying by an eighth of a dot every few signs, and the
+    // reading follows it slip by slip; where a dot falls between slots it
+    // may rather be left out. A line through the slips corrects start and
+    // dot length, and the text is read again on it.
+    if (!clockFitted && slipped.size() >= RefitSigns) {
+        double mk = 0.0, ms = 0.0;
+        for (const auto& [kk, e] : slipped) {
+            mk += kk;
+            ms += e;
+        }
+        mk /= static_cast<double>(slipped.size());
+        ms /= static_cast<double>(slipped.size());
+        double kk2 = 0.0, ks = 0.0;
+        for (const auto& [kk, e] : slipped) {
+            kk2 += (kk - mk) * (kk - mk);
+            ks += (kk - mk) * (e - ms);
+        }
+        const double slope = kk2 > 0.0 ? ks / kk2 : 0.0;  // eighths a slot
+        const double across = std::abs(slope) * (slipped.back().first - slipped.front().first);
+        if (across >= RefitEighths) {
+            const double stretch = 1.0 + std::clamp(slope * OffsetStep, -RefitMost, RefitMost);
+            const double shift = (ms - slope * mk) * OffsetStep * slot;
+            return ReadFreeText(history, start + shift, slot * stretch, noise, signal, slots, unseen, gapStretch, turn,
+                        dashDots, true);
+        }
+    }
     // Keying whose level follows a turn that no frame told of (a tumbling
     // sender's words before its first frame): read on a level taken over a
     // few letters, its nulls cut signs into nonsense. The slots this
@@ -261,10 +311,18 @@ FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, 
     if (!turn) {
         const double slotSeconds = slot / ToneFrontEnd::BasebandRate;
         if (const auto spin = FindSpinFading(energy, keyDown, 1.0, ShortestTurn / slotSeconds, LongestTurn / slotSeconds))
-            return DecodeFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period,
-                                  dashDots);
+            return ReadFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period, dashDots,
+                        clockFitted);
     }
     return result;
+}
+
+}  // namespace
+
+FreeText DecodeFreeText(const BasebandRing& history, double start, double slot, double noise, double signal,
+                        int slots, int unseen, double gapStretch, std::optional<double> turn, double dashDots)
+{
+    return ReadFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, turn, dashDots, false);
 }
 
 }  // namespace qire::morse

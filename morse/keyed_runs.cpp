@@ -348,14 +348,16 @@ KeyedRunsReading ReadKeyedRuns(const BasebandRing& history, double from, double 
     reading.GapStretch = std::exp(gaps[1].Mean) / unit / 3.0;
     reading.Read = true;
 
-    // Letters from the first key-down after a letter or word gap (the first
-    // run, cut by the start, is one once it is as long as a letter gap);
+    // Letters from the first key-down after a word gap: those before it are
+    // of a word the start cut, whose first letters may be lost ("CQ" was
+    // read "Q"). The first run, cut by the start, is such a gap once it is
+    // as long as a letter gap (nothing keyed is heard before it);
     // the last run, cut by the end, ends the letter before it once it is as
     // long as a letter gap.
     const auto at = [&](int steps) { return from + window / 2 + steps * step; };
     std::size_t k = 0;
     if (runs[0].Down || logLength(runs[0]) < gaps[1].Mean)
-        for (k = 1; k + 1 < runs.size() && (runs[k].Down || Tell(logLength(runs[k]), gaps).first == 0);)
+        for (k = 1; k + 1 < runs.size() && (runs[k].Down || Tell(logLength(runs[k]), gaps).first < 2);)
             ++k;
     std::string code;
     double confidence = 1.0;

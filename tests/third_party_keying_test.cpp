@@ -15,6 +15,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,7 +28,7 @@ class ThirdPartyKeying : public qire::test::TempDirTest {
 protected:
     // `text` keyed by ebook2cw at 8 kHz on 700 Hz (extra options: speed),
     // with white noise added so that the key-down tone is `snrDb` over the
-    // noise in 2500 Hz.
+    // noise in 2500 Hz (none where it is infinite).
     std::vector<std::complex<float>> Keyed(const std::string& text, const std::string& options, double snrDb)
     {
         {
@@ -42,6 +45,8 @@ protected:
         for (const auto& s : all)
             peak = std::max(peak, double(std::abs(s.real())));
         EXPECT_GT(peak, 0.0);
+        if (std::isinf(snrDb))
+            return all;
         const double sigma = std::sqrt(0.5 * peak * peak / std::pow(10.0, snrDb / 10.0) * 4000.0 / 2500.0);
         std::mt19937 random(7);
         std::normal_distribution<double> gauss(0.0, sigma);
@@ -64,6 +69,39 @@ TEST_F(ThirdPartyKeying, PlainCwWithoutAFrameIsReadAsText)
     const Decoded d = Decode(Keyed(call, "-w 20", 10.0));
     EXPECT_EQ(d.Text, call + "\n");
     EXPECT_TRUE(d.Frames.empty());
+}
+
+// Plain CW is read on a clock of its own, its dot measured on a few
+// seconds of keying: a fraction of a percent off, it drifts from the
+// keying past half a dot within a few words (ebook2cw's elements are also
+// a tenth of a dot longer than its gaps). Read on it as measured, a dot
+// between slots was left out ("DE" read "TEE", "DL1ABC" "DL1ABTT", "599"
+// "EI99"); keying read run by run whose first word the recording's start
+// cut gave the rest of it as a word ("CQ" as "Q"); text before a marker
+// the search only suspected (clean keying at 15 WPM) was read on that
+// marker's clock, a third too slow, as other words. A word shown without
+// "?" is one that was sent.
+TEST_F(ThirdPartyKeying, PlainCwShowsOnlyWordsThatWereSent)
+{
+    const std::string text = "CQ CQ CQ DE DL1ABC DL1ABC K DL1ABC DE K0FH K0FH UR RST 599 599 BK TNX FER QSO 73 SK";
+    std::istringstream words(text);
+    const std::set<std::string> sent{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    const struct {
+        const char* Speed;
+        double SnrDb;
+    } cases[] = {{"-w 22", 0.0}, {"-w 22", 5.0}, {"-w 22", 10.0}, {"-w 28", INFINITY}, {"-w 15", INFINITY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Speed) + " at " + std::to_string(c.SnrDb) + " dB");
+        const Decoded d = Decode(Keyed(text, c.Speed, c.SnrDb));
+        std::istringstream shown(d.Text);
+        int right = 0;
+        for (std::string word; shown >> word;)
+            if (word.find('?') == std::string::npos) {
+                EXPECT_TRUE(sent.contains(word)) << word << " in " << d.Text;
+                right += sent.contains(word) ? 1 : 0;
+            }
+        EXPECT_GE(right, 6) << d.Text;
+    }
 }
 
 // At the usual speed near the noise, and far slower or faster than usual

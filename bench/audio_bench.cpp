@@ -4,6 +4,8 @@
 //
 //   audio_bench synth OUT [options]     write a recording (and OUT.frames)
 //   audio_bench decode FILE [--signs] [--iq] [--pitch HZ] [--wpm N]
+//     --signs: a line a sign (its time, pitch, speed, SNR, confidence and,
+//     for a frame's digit, the most likely reading)
 //   audio_bench sweep CONDITION [--frames N] [--repeats N] [--no-multimon] [--work DIR] [--at SNR,SNR,...] [--bar P] [--frame-bar P] [--keep]
 //     prints a summary line, then the calibration of the digits', fields' and
 //     frames' confidences pooled over the points
@@ -211,8 +213,8 @@ int Decode(const Args& args)
     }
     if (args.Has("signs")) {
         for (const auto& s : d.signs)
-            std::printf("%-2s %9.3f %9.3f %7.1f Hz %5.1f WPM %6.1f dB %.4f\n", s.Text == "\n" ? "\\n" : s.Text.c_str(),
-                        s.StartSeconds, s.EndSeconds, s.PitchHz, s.Wpm, s.SnrDb, s.Confidence);
+            std::printf("%-2s %9.3f %9.3f %7.1f Hz %5.1f WPM %6.1f dB %.6f %c\n", s.Text == "\n" ? "\\n" : s.Text.c_str(),
+                        s.StartSeconds, s.EndSeconds, s.PitchHz, s.Wpm, s.SnrDb, s.Confidence, s.Likely ? s.Likely : '-');
     } else {
         std::fputs(d.text.c_str(), stdout);
     }

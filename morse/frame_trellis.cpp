@@ -5,6 +5,7 @@
 #include "qire/morse/gap_placement.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/sign_shape.h"
+#include "qire/morse/slip_line.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
 #include "qire/morse/unexplained_slot.h"
@@ -160,7 +161,7 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                           double signal, int slots, int quietAfter, double gapStretch, double spinPeriod,
                           double dashDots, bool elastic, FieldsWorkspace* workspace)
 {
-    std::vector<std::pair<int, int>> clock;  // (slot, offset slipped) of each digit the first pass read
+    std::vector<std::pair<double, double>> clock;  // (slot, eighths slipped) of each digit the first pass read
     FieldsDecode result;
     // Slots [0, seen) are measured; up to K the trellis runs (unknown slots
     // after the seen ones, when asked whether the frame is complete yet).
@@ -305,20 +306,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
             // The first pass's offsets show how far the marker's clock was
             // off: a straight line through them corrects start and dot length.
             if (clock.size() >= 8) {
-                double mk = 0.0, mo = 0.0;
-                for (const auto& [k, o] : clock) {
-                    mk += k;
-                    mo += o;
-                }
-                mk /= static_cast<double>(clock.size());
-                mo /= static_cast<double>(clock.size());
-                double kk = 0.0, ko = 0.0;
-                for (const auto& [k, o] : clock) {
-                    kk += (k - mk) * (k - mk);
-                    ko += (k - mk) * (o - mo);
-                }
-                const double slope = kk > 0.0 ? std::clamp(ko / kk * OffsetStep, -0.01, 0.01) : 0.0;
-                const double shift = std::clamp(mo - slope / OffsetStep * mk, -4.0, 4.0) * OffsetStep;
+                const SlipLine line = FitSlipLine(clock);
+                const double slope = std::clamp(line.Slope * OffsetStep, -0.01, 0.01);
+                const double shift = std::clamp(line.AtStart(slope / OffsetStep), -4.0, 4.0) * OffsetStep;
                 fieldStart += shift * slot;
                 slot *= 1.0 + slope;
                 measure();

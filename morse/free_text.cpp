@@ -4,6 +4,7 @@
 #include "qire/morse/gap_placement.h"
 #include "qire/morse/morse_alphabet.h"
 #include "qire/morse/sign_shape.h"
+#include "qire/morse/slip_line.h"
 #include "qire/morse/slot_likelihood.h"
 #include "qire/morse/spin_fading.h"
 #include "qire/morse/tone_front_end.h"
@@ -282,23 +283,10 @@ FreeText ReadFreeText(const BasebandRing& history, double start, double slot, do
     // may rather be left out. A line through the slips corrects start and
     // dot length, and the text is read again on it.
     if (!clockFitted && slipped.size() >= RefitSigns) {
-        double mk = 0.0, ms = 0.0;
-        for (const auto& [kk, e] : slipped) {
-            mk += kk;
-            ms += e;
-        }
-        mk /= static_cast<double>(slipped.size());
-        ms /= static_cast<double>(slipped.size());
-        double kk2 = 0.0, ks = 0.0;
-        for (const auto& [kk, e] : slipped) {
-            kk2 += (kk - mk) * (kk - mk);
-            ks += (kk - mk) * (e - ms);
-        }
-        const double slope = kk2 > 0.0 ? ks / kk2 : 0.0;  // eighths a slot
-        const double across = std::abs(slope) * (slipped.back().first - slipped.front().first);
-        if (across >= RefitEighths) {
-            const double stretch = 1.0 + std::clamp(slope * OffsetStep, -RefitMost, RefitMost);
-            const double shift = (ms - slope * mk) * OffsetStep * slot;
+        const SlipLine line = FitSlipLine(slipped);
+        if (std::abs(line.Slope) * (slipped.back().first - slipped.front().first) >= RefitEighths) {
+            const double stretch = 1.0 + std::clamp(line.Slope * OffsetStep, -RefitMost, RefitMost);
+            const double shift = line.AtStart(line.Slope) * OffsetStep * slot;
             return ReadFreeText(history, start + shift, slot * stretch, noise, signal, slots, unseen, gapStretch, turn,
                         dashDots, true);
         }

@@ -167,12 +167,12 @@ FreeText ReadFreeText(const BasebandRing& history, double start, double slot, do
             const double v = score(s, k, o);
             for (const int gap : {letterGap, wordGap}) {
                 const auto [after, base] = AfterGap(k, o, s.Shape.Eighths + gap);
-                const int next = std::min(K, after);
                 for (int d = -1; d <= 1; ++d) {
                     // A slip past half a dot: the same place, seen from the
-                    // neighbouring slot.
+                    // neighbouring slot (past the end: the end, still after
+                    // this sign).
                     const int wrap = base + d > MaxOffset ? 1 : base + d < -MaxOffset ? -1 : 0;
-                    visit(std::min(K, next + wrap), base + d - 8 * wrap, gap == wordGap ? 1 : 0,
+                    visit(std::min(K, after + wrap), base + d - 8 * wrap, gap == wordGap ? 1 : 0,
                           v + (d == 0 ? SlipStay : SlipMove), &s, gap);
                 }
             }

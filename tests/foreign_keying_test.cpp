@@ -268,7 +268,9 @@ TEST(ForeignKeying, ExactKeyingIsReadWhole)
 // words stretched as for a slower speed (2.75 times: 25 WPM letters at 15
 // WPM). The stretch is heard in the keying and the marker fitted to it;
 // the words between frames are read with those gaps too (and with plain
-// gaps, 1.0, as before).
+// gaps, 1.0, as before). At 0 dB with gaps 1.4 times as long, the words'
+// reading once slipped past its last slot, back onto it, and went on
+// there for ever (memory without bound).
 TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
@@ -278,6 +280,10 @@ TEST(ForeignKeying, FarnsworthGapsAreReadWhole)
         for (const std::string& frame : sent)
             EXPECT_NE(text.find(frame + "\nHI HI"), std::string::npos) << stretch << ": " << text;
     }
+    const std::vector<std::string> weak = RandomFrames(12, 4);
+    const std::string text = DecodedText(KeyFrames(weak, Keying{"Farnsworth", 3.0, 1.4}, 12, {.snrDb = 0.0}));
+    for (const std::string& frame : weak)
+        EXPECT_NE(text.find(frame + "\nHI HI"), std::string::npos) << text;
 }
 
 // Every frame sent came out, each field shown is the one sent, and at

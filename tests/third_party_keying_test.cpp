@@ -104,9 +104,10 @@ TEST_F(ThirdPartyKeying, PlainCwShowsOnlyWordsThatWereSent)
     }
 }
 
-// At the usual speed near the noise, and far slower or faster than usual
-// (the speed is then taken from the keying heard); the last frame ends a
-// few seconds before the recording does.
+// At the usual speed near the noise, far slower or faster than usual (the
+// speed is then taken from the keying heard), and with Farnsworth gaps
+// (letters at 25 WPM, gaps as at 15); the last frame ends a few seconds
+// before the recording does.
 TEST_F(ThirdPartyKeying, BeaconFramesAreReadWholeAtAnySpeed)
 {
     const std::vector<std::string> sent = {"QIRE 51 A7 7C C2 41 B1 4A EC C3 0D 70", "QIRE 80 FE ED E4 03 63 B0 19 74 E4 7F",
@@ -117,7 +118,7 @@ TEST_F(ThirdPartyKeying, BeaconFramesAreReadWholeAtAnySpeed)
     const struct {
         const char* Speed;
         double SnrDb;
-    } cases[] = {{"-w 22", 0.0}, {"-w 8", 10.0}, {"-w 45", 10.0}};
+    } cases[] = {{"-w 22", 0.0}, {"-w 8", 10.0}, {"-w 45", 10.0}, {"-w 25 -e 15", 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Speed);
         const Decoded d = Decode(Keyed(text, c.Speed, c.SnrDb));

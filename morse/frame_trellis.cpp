@@ -375,14 +375,9 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
         // the slots after the frame (either state).
         std::vector<double> sums(Offsets * width, 0.0);
         std::vector<double> tail(Offsets * width, 0.0);
-        // The first pass weighs each slot by its energy alone. The second
-        // also judges it against the carrier's phase around it, with a small
-        // chance that the phase did not hold there (a pitch excursion): then
-        // by its energy again. Where the slots around disagree among
-        // themselves, their phase is no reference, and the energy alone counts.
-        // Under a spin a slot is weighed against each level its point of
-        // the turn shows, equally likely; where the point shows too few,
-        // against the turn's level held to its nulls.
+        // Under a spin (second pass) a slot is weighed against each level
+        // its point of the turn shows, equally likely; where the point shows
+        // too few, against the turn's level held to its nulls.
         auto spread = [&](std::size_t i, auto&& llr) {
             if (i >= levelSpread.size() || levelSpread[i][0] <= 0.0)
                 return llr(level[i]);
@@ -391,6 +386,11 @@ FieldsDecode DecodeFields(const BasebandRing& history, double fieldStart, double
                 v = LogAddExp(v, llr(l));
             return v - std::log(static_cast<double>(SpreadLevels));
         };
+        // The first pass weighs each slot by its energy alone. The second
+        // also judges it against the carrier's phase around it, with a small
+        // chance that the phase did not hold there (a pitch excursion): then
+        // by its energy again. Where the slots around disagree among
+        // themselves, their phase is no reference, and the energy alone counts.
         auto keyedLlr = [&](int o, int k) {
             const auto i = static_cast<std::size_t>(k);
             const double alone = spread(i, [&](double l) { return KeyDownLlr(u[at(o, k)], l); });

@@ -287,8 +287,8 @@ FreeText ReadFreeText(const BasebandRing& history, double start, double slot, do
         if (std::abs(line.Slope) * (slipped.back().first - slipped.front().first) >= RefitEighths) {
             const double stretch = 1.0 + std::clamp(line.Slope * OffsetStep, -RefitMost, RefitMost);
             const double shift = line.AtStart(line.Slope) * OffsetStep * slot;
-            return ReadFreeText(history, start + shift, slot * stretch, noise, signal, slots, unseen, gapStretch, turn,
-                        dashDots, true);
+            return ReadFreeText(history, start + shift, slot * stretch, noise, signal, slots, unseen, gapStretch,
+                                turn, dashDots, true);
         }
     }
     // Keying whose level follows a turn that no frame told of (a tumbling
@@ -299,8 +299,8 @@ FreeText ReadFreeText(const BasebandRing& history, double start, double slot, do
     if (!turn) {
         const double slotSeconds = slot / ToneFrontEnd::BasebandRate;
         if (const auto spin = FindSpinFading(energy, keyDown, 1.0, ShortestTurn / slotSeconds, LongestTurn / slotSeconds))
-            return ReadFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period, dashDots,
-                        clockFitted);
+            return ReadFreeText(history, start, slot, noise, signal, slots, unseen, gapStretch, spin->Period,
+                                dashDots, clockFitted);
     }
     return result;
 }

@@ -362,18 +362,23 @@ TEST(ForeignKeying, SpinNullsBetweenDigitsKeyedAlikeLeaveFramesWhole)
 // long gap after it ("5" heard as its first dot, "E"); the keying's runs
 // know nothing of the turn and took such a letter for sure: these frames
 // were shown whole with a wrong byte ("05" as "0E", "7C" as "7E").
+// Four random frames (from `seed`) under a slow turn, one null in two
+// seconds 30 dB deep: every frame is found, every one shown whole was sent.
+void ExpectSlowSpinFramesFoundAndRight(unsigned seed, double snrDb)
+{
+    const std::vector<std::string> sent = RandomFrames(seed, 4);
+    const std::vector<float> audio =
+        KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = snrDb});
+    const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
+    SCOPED_TRACE(seed);
+    WholeFramesSent(decoded, sent);
+    EXPECT_EQ(decoded.Frames.size(), sent.size()) << decoded.Text;
+}
+
 TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
 {
-    for (const unsigned seed : {251u, 320u}) {
-        const std::vector<std::string> sent = RandomFrames(seed, 4);
-        const std::vector<float> audio =
-            KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = 0.0});
-        const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
-        SCOPED_TRACE(seed);
-        WholeFramesSent(decoded, sent);
-        // Every frame is found; they come out partial.
-        EXPECT_EQ(decoded.Frames.size(), sent.size()) << "seed " << seed << "\n" << decoded.Text;
-    }
+    for (const unsigned seed : {251u, 320u})
+        ExpectSlowSpinFramesFoundAndRight(seed, 0.0);
 }
 
 // On a slow turn's edges (one null in two seconds, 30 dB deep) the level
@@ -384,15 +389,8 @@ TEST(ForeignKeying, SlowSpinNullsDoNotMakeFramesOfShortenedLetters)
 // these frames were shown whole with a wrong byte.
 TEST(ForeignKeying, SlowSpinNullEdgesDoNotMakeSureSigns)
 {
-    for (const auto& [seed, snrDb] : {std::pair{170u, 0.0}, std::pair{125u, 10.0}}) {
-        const std::vector<std::string> sent = RandomFrames(seed, 4);
-        const std::vector<float> audio =
-            KeyFrames(sent, Keying{"Exact"}, seed, {.spinHz = 0.5, .nullDb = 30.0, .snrDb = snrDb});
-        const qire::test::Decoded decoded = qire::test::DecodeSamples(std::span<const float>(audio), 4000);
-        SCOPED_TRACE(seed);
-        WholeFramesSent(decoded, sent);
-        EXPECT_EQ(decoded.Frames.size(), sent.size()) << decoded.Text;
-    }
+    ExpectSlowSpinFramesFoundAndRight(170, 0.0);
+    ExpectSlowSpinFramesFoundAndRight(125, 10.0);
 }
 
 // A station keying without frames (a call, its words) is read whole; when

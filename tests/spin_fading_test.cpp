@@ -143,8 +143,6 @@ TEST(SpinFading, QuietSlotsInNullsOfStrongSendersAreKeyUp)
     EXPECT_GT(tolerant(30.0, 5.0), 5.0);
 }
 
-}  // namespace
-
 // A slow turn (a null every 37 slots, 30 dB deep, its power |cos|^3)
 // folded on a period 0.2 % off, as a refined period may be: over two
 // dozen turns its steep edges smear, and one level per point (the mean of
@@ -183,3 +181,5 @@ TEST(SpinFading, LevelsOnANullsEdgesReachDownToWhatTheSlotsHold)
             EXPECT_LT(l, 1.7 * Level);
         }
 }
+
+}  // namespace

@@ -16,9 +16,9 @@
 #include <complex>
 #include <cstdlib>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
-#include <random>
 #include <string>
 #include <vector>
 

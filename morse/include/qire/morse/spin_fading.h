@@ -85,8 +85,9 @@ std::vector<double> SpinNullLevels(std::span<const double> energy, std::span<con
 // quiet key-down slot there key-up. The slots on the points (half a slot)
 // within a slot either way give SpreadLevels quantiles of their energies,
 // drawn toward their mean by what noise alone spreads them; a slot is
-// scored against each, equally likely. Where those points hold fewer than
-// twice SpreadLevels slots, all are 0: no spread shown.
+// scored against each, equally likely. Where those points hold no slot,
+// all are the least level (a null); where fewer than twice SpreadLevels,
+// all are 0: no spread shown.
 inline constexpr int SpreadLevels = 4;
 using LevelSpread = std::array<double, SpreadLevels>;
 std::vector<LevelSpread> SpinLevelSpread(std::span<const double> energy, std::span<const char> keyDown, double period);
